@@ -1,0 +1,36 @@
+#pragma once
+// What every command, handler and background task reaches: the platform and
+// the states the shell manages for the app (each handed over once by setup).
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/platform.h"
+#include "state/app_state.h"
+#include "state/flow_slot.h"
+
+namespace zevra {
+
+struct TrayState;
+
+struct App {
+    explicit App(Platform platform) : platform(platform) {}
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Platform platform;
+    std::shared_ptr<AppState> state;  // from setup on
+    FlowSlot flow;
+    std::shared_ptr<TrayState> tray;  // once the menu bar is built
+
+    Shell& shell() { return platform.shell; }
+
+    // Keeps `state` events in the order their views were stored (publish.cpp).
+    struct EmitOrder {
+        std::mutex mutex;
+        std::uint64_t emitted_serial = 0;
+    } emit_order;
+};
+
+}  // namespace zevra

@@ -1,0 +1,41 @@
+#include "lib/setup.h"
+
+#include <filesystem>
+
+#include "lib/app.h"
+#include "lib/startup_config.h"
+#include "state/ledger_file.h"
+#include "state/settings.h"
+
+namespace zevra {
+
+Result<void> setup(App& app, std::span<const std::string> args) {
+    Platform& platform = app.platform;
+
+    // The application-data folder is looked up even when ZEVRA_DESKTOP_DIR
+    // names another one: without it the app does not start.
+    const auto app_data_dir = platform.shell.app_data_dir();
+    if (!app_data_dir) return fail("the application-data folder could not be found");
+
+    AppData data;
+    data.data_dir = choose_data_dir(*app_data_dir);
+    data.settings = read_settings(data.data_dir);
+    data.api_base = choose_base("ZEVRA_API_URL", data.settings.api_url);
+    data.started_hidden = started_hidden(args);
+    data.handled = read_ledger(data.data_dir);
+    data.web_base = choose_base("ZEVRA_WEB_URL", data.settings.web_url);
+    data.installer =
+        std::filesystem::exists(platform.shell.resource_dir() / "helper" / "install.sh");
+    const auto autostart = platform.login_item.is_enabled();
+    data.autostart = autostart.ok() && *autostart;
+    app.state = std::make_shared<AppState>(std::move(data));
+
+    platform.notifications.setup();
+
+    if (app.state->lock()->started_hidden) {
+        platform.shell.set_activation_policy(ActivationPolicy::accessory);
+    }
+    return {};
+}
+
+}  // namespace zevra

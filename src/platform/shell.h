@@ -1,0 +1,44 @@
+#pragma once
+// The desktop shell as the core sees it: the page, the one window "main", the
+// main thread, the app's folders and its exit. Every call may be made from any
+// thread; the shell carries window work out on the main thread.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zevra {
+
+enum class ActivationPolicy { regular, accessory };
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Sends a named event with a JSON payload to the page; false when it could
+    // not be sent.
+    virtual bool emit(const std::string& event, const std::string& payload_json) = 0;
+
+    // Runs work on the main thread (at once when already there).
+    virtual void run_on_main(std::function<void()> work) = 0;
+
+    // The window "main". Each operation is ignored when the window is missing.
+    virtual bool main_window_exists() = 0;
+    virtual void unminimize_main_window() = 0;
+    virtual void show_main_window() = 0;
+    virtual void focus_main_window() = 0;
+    virtual void hide_main_window() = 0;
+
+    virtual void set_activation_policy(ActivationPolicy policy) = 0;
+
+    // The per-user application-data folder; nothing when it cannot be found.
+    virtual std::optional<std::filesystem::path> app_data_dir() = 0;
+    // The folder of the app's resources (the helper scripts live under it).
+    virtual std::filesystem::path resource_dir() = 0;
+
+    // Ends the app with the given code.
+    virtual void exit(int code) = 0;
+};
+
+}  // namespace zevra

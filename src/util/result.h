@@ -1,0 +1,56 @@
+#pragma once
+// A value or a failure text: how every failure a user can meet travels.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace zevra {
+
+// The failure side of a Result: one complete user-facing sentence (or a marker
+// such as "Cancelled").
+struct Failure {
+    std::string text;
+};
+
+inline Failure fail(std::string text) { return Failure{std::move(text)}; }
+
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : content_(std::in_place_index<0>, std::move(value)) {}
+    Result(Failure failure) : content_(std::in_place_index<1>, std::move(failure)) {}
+
+    bool ok() const { return content_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(content_); }
+    const T& value() const& { return std::get<0>(content_); }
+    T&& value() && { return std::get<0>(std::move(content_)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    const std::string& error() const { return std::get<1>(content_).text; }
+
+private:
+    std::variant<T, Failure> content_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : failure_(std::move(failure)) {}
+
+    bool ok() const { return !failure_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return failure_->text; }
+
+private:
+    std::optional<Failure> failure_;
+};
+
+}  // namespace zevra

@@ -1,0 +1,1 @@
+// The test support library is header-only apart from the fake service.
