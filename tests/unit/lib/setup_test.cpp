@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "lib/config.h"
+#include "lib/setup.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
+
+namespace zevra {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+class Setup : public ::testing::Test {
+protected:
+    Result<void> run_setup(std::vector<std::string> args = {"zevra"}) {
+        test.shell.data_dir = app_data.path();
+        test.shell.resources = resources.path();
+        return setup(test.app, args);
+    }
+    AppData data() { return *test.app.state->lock(); }
+
+    TempDir app_data;
+    TempDir resources;
+    ScopedEnv no_dir{"ZEVRA_DESKTOP_DIR", std::nullopt};
+    ScopedEnv no_api{"ZEVRA_API_URL", std::nullopt};
+    ScopedEnv no_web{"ZEVRA_WEB_URL", std::nullopt};
+    testing::TestApp test;
+};
+
+TEST_F(Setup, FreshStartHoldsTheStartValues) {
+    ASSERT_TRUE(run_setup().ok());
+    const AppData d = data();
+    EXPECT_EQ(d.data_dir, app_data.path());
+    EXPECT_EQ(d.api_base, default_base_url);
+    EXPECT_EQ(d.web_base, default_base_url);
+    EXPECT_EQ(d.link, LinkState::starting);
+    EXPECT_EQ(d.helper_state, HelperState::checking);
+    EXPECT_EQ(d.helper_action, HelperAction::none);
+    EXPECT_EQ(d.notifications, NotificationPermission::not_asked);
+    EXPECT_FALSE(d.token);
+    EXPECT_FALSE(d.session);
+    EXPECT_TRUE(d.blocks.empty() && d.items.empty() && d.handled.empty());
+    EXPECT_EQ(d.clock_offset_ms, 0);
+    EXPECT_EQ(d.reminders_upcoming, 0u);
+    EXPECT_FALSE(d.installer);
+    EXPECT_FALSE(d.started_hidden);
+    EXPECT_FALSE(d.autostart);
+    EXPECT_EQ(test.notifications.setup_calls, 1);
+    EXPECT_TRUE(test.shell.window_calls().empty());
+    EXPECT_FALSE(std::filesystem::exists(app_data / "settings.json"));  // nothing written
+}
+
+TEST_F(Setup, ReadsBothFilesAndPrefersTheEnvironmentForBases) {
+    TempDir data_dir;
+    data_dir.write("settings.json",
+                   R"({"email":"a@example.com","api_url":"http://x/","web_url":"http://web/"})");
+    data_dir.write("reminders.json", R"({"handled":{"zevra.reminder:1:2":5}})");
+    ScopedEnv dir("ZEVRA_DESKTOP_DIR", data_dir.path().string());
+    ScopedEnv api("ZEVRA_API_URL", "  http://localhost:8000/  ");
+    ASSERT_TRUE(run_setup().ok());
+    const AppData d = data();
+    EXPECT_EQ(d.data_dir, data_dir.path());
+    EXPECT_EQ(d.api_base, "http://localhost:8000");
+    EXPECT_EQ(d.web_base, "http://web");
+    EXPECT_EQ(d.settings.api_url, "http://x/");  // kept as stored
+    EXPECT_EQ(d.settings.email, "a@example.com");
+    EXPECT_EQ(d.handled, (Ledger{{"zevra.reminder:1:2", 5}}));
+}
+
+TEST_F(Setup, HiddenStartSwitchesToTheAccessoryPolicyOnly) {
+    ASSERT_TRUE(run_setup({"zevra", "x", "--hidden"}).ok());
+    EXPECT_TRUE(data().started_hidden);
+    EXPECT_EQ(test.shell.window_calls(), std::vector<std::string>{"accessory"});
+}
+
+TEST_F(Setup, InstallerAndLoginItemAreNoted) {
+    resources.write("helper/install.sh", "#!/bin/sh\n");
+    test.login_item.enabled = true;
+    ASSERT_TRUE(run_setup().ok());
+    EXPECT_TRUE(data().installer);
+    EXPECT_TRUE(data().autostart);
+}
+
+TEST_F(Setup, LoginItemThatCannotBeReadCountsAsOff) {
+    test.login_item.enabled = true;
+    test.login_item.read_fails = true;
+    ASSERT_TRUE(run_setup().ok());
+    EXPECT_FALSE(data().autostart);
+}
+
+TEST_F(Setup, FailsWithoutTheApplicationDataFolderEvenWithTheVariableSet) {
+    ScopedEnv dir("ZEVRA_DESKTOP_DIR", app_data.path().string());
+    test.shell.resources = resources.path();
+    test.shell.data_dir.reset();
+    EXPECT_FALSE(setup(test.app, std::vector<std::string>{"zevra"}).ok());
+    EXPECT_EQ(test.notifications.setup_calls, 0);
+}
+
+}  // namespace
+}  // namespace zevra
