@@ -1,0 +1,106 @@
+#include "state/write_atomic.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "scratch_dir.h"
+#include "util/read_file.h"
+
+namespace zevra {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TemporaryName, ReplacesTheExtensionWithTmp) {
+    const struct {
+        std::string_view name;
+        std::string_view expected;
+    } cases[] = {
+        {"settings.json", "settings.tmp"},
+        {"reminders.json", "reminders.tmp"},
+        {"a.b.c", "a.b.tmp"},
+        {".hidden", ".hidden.tmp"},
+        {"noext", "noext.tmp"},
+        {"trailing.", "trailing.tmp"},
+        {"file.tmp", "file.tmp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(temporary_name(c.name), c.expected) << c.name;
+}
+
+class WriteAtomic : public ::testing::Test {
+protected:
+    test::ScratchDir scratch;
+};
+
+TEST_F(WriteAtomic, CreatesMissingParentsAndLeavesNoTemporaryFile) {
+    const auto target = scratch.path() / "one" / "two" / "settings.json";
+    write_atomic(target, "{}");
+    EXPECT_EQ(read_whole_file(target), "{}");
+    EXPECT_FALSE(fs::exists(target.parent_path() / "settings.tmp"));
+}
+
+TEST_F(WriteAtomic, ReplacesOldContentWhole) {
+    const auto target = scratch.path() / "reminders.json";
+    write_atomic(target, std::string(10'000, 'x'));
+    write_atomic(target, "short");
+    EXPECT_EQ(read_whole_file(target), "short");
+}
+
+TEST_F(WriteAtomic, WritesEmptyBytes) {
+    const auto target = scratch.path() / "empty.json";
+    write_atomic(target, "old");
+    write_atomic(target, "");
+    EXPECT_EQ(read_whole_file(target), "");
+}
+
+TEST_F(WriteAtomic, ModesFollowTheUmask) {
+    const mode_t previous = ::umask(027);
+    const auto target = scratch.path() / "new" / "settings.json";
+    write_atomic(target, "{}");
+    ::umask(previous);
+
+    struct stat file_info {};
+    struct stat dir_info {};
+    ASSERT_EQ(::stat(target.c_str(), &file_info), 0);
+    ASSERT_EQ(::stat(target.parent_path().c_str(), &dir_info), 0);
+    EXPECT_EQ(file_info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir_info.st_mode & 0777, 0750u);
+}
+
+TEST_F(WriteAtomic, DirectoryInTheWayKeepsTheNewBytesInTheTemporaryFile) {
+    const auto target = scratch.path() / "settings.json";
+    fs::create_directory(target);
+    std::ofstream(scratch.path() / "settings.tmp") << "stale and longer than the new content";
+
+    write_atomic(target, "new");
+
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(read_whole_file(scratch.path() / "settings.tmp"), "new");
+}
+
+TEST_F(WriteAtomic, FailedOpenKeepsTheOldContent) {
+    const auto target = scratch.path() / "settings.json";
+    write_atomic(target, "old");
+    // The temporary name is taken by a directory, so it cannot be opened.
+    fs::create_directory(scratch.path() / "settings.tmp");
+
+    write_atomic(target, "new");
+
+    EXPECT_EQ(read_whole_file(target), "old");
+}
+
+TEST_F(WriteAtomic, UncreatableParentIsSwallowed) {
+    const auto blocker = scratch.path() / "file";
+    std::ofstream(blocker) << "x";
+    const auto target = blocker / "sub" / "settings.json";
+
+    write_atomic(target, "new");
+
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(read_whole_file(blocker), "x");
+}
+
+}  // namespace
+}  // namespace zevra
