@@ -1,9 +1,15 @@
 #include "state/write_atomic.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "scratch_dir.h"
 #include "util/read_file.h"
@@ -100,6 +106,52 @@ TEST_F(WriteAtomic, UncreatableParentIsSwallowed) {
 
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(read_whole_file(blocker), "x");
+}
+
+TEST_F(WriteAtomic, WritesEverythingThroughInterruptedAndPartialWrites) {
+    // The temporary name is a FIFO whose reader drains it slowly and signals
+    // the writer while it waits, so writes return early or are interrupted.
+    const auto target = scratch.path() / "reminders.json";
+    const auto fifo = scratch.path() / "reminders.tmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    struct sigaction interrupt {};
+    interrupt.sa_handler = [](int) {};
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &previous), 0);  // no SA_RESTART
+
+    const std::string bytes = [] {
+        std::string pattern;
+        for (int i = 0; i < 400'000; ++i) pattern += static_cast<char>('a' + i % 26);
+        return pattern;
+    }();
+    const pthread_t writer = ::pthread_self();
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        char buffer[4096];
+        for (;;) {
+            // The first signal cuts a write short, the second finds the next
+            // write waiting with nothing written yet.
+            ::pthread_kill(writer, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::pthread_kill(writer, SIGUSR1);
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        ::close(fd);
+    });
+
+    write_atomic(target, bytes);
+    reader.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+
+    EXPECT_EQ(received.size(), bytes.size());
+    EXPECT_TRUE(received == bytes);
+    EXPECT_TRUE(fs::is_fifo(target));
+    EXPECT_FALSE(fs::exists(fifo));
 }
 
 }  // namespace
