@@ -171,17 +171,18 @@ std::optional<std::int64_t> local_offset_at(std::int64_t seconds) {
 
 // The earliest instant whose local wall-clock reading is `local_seconds`
 // (seconds since the epoch as if local time were UTC); nothing when the zone
-// skips that reading. The offsets in force a day before and after are the
-// candidates: an instant t is a reading of that wall-clock time exactly when
-// t plus the offset in force at t gives it back.
+// skips that reading. The offsets in force a day before, at and a day after
+// the reading are the candidates: an instant t shows that wall-clock time
+// exactly when t plus the offset in force at t gives it back.
 std::optional<std::int64_t> earliest_local_instant(std::int64_t local_seconds) {
     ::tzset();
     std::optional<std::int64_t> earliest;
-    for (const std::int64_t probe : {local_seconds - seconds_per_day, local_seconds, local_seconds + seconds_per_day}) {
-        const auto offset = local_offset_at(probe);
+    for (const std::int64_t day : {-1, 0, 1}) {
+        const auto offset = local_offset_at(local_seconds + day * seconds_per_day);
         if (!offset) continue;
         const std::int64_t candidate = local_seconds - *offset;
-        if (local_offset_at(candidate) == offset && (!earliest || candidate < *earliest)) earliest = candidate;
+        if (local_offset_at(candidate) != offset) continue;
+        if (!earliest || candidate < *earliest) earliest = candidate;
     }
     return earliest;
 }

@@ -21,7 +21,7 @@ std::optional<nlohmann::json> parse_json_document(std::string_view text,
             // Depth 1 is the members of a top-level object.
             if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
                 const auto& key = parsed.get_ref<const std::string&>();
-                const bool watched = std::ranges::find(unique_keys, std::string_view(key)) != unique_keys.end();
+                const bool watched = std::ranges::find(unique_keys, key) != unique_keys.end();
                 if (watched && !seen.insert(key).second) repeated = true;
             }
             return true;
