@@ -182,6 +182,17 @@ TEST(ParseTimestamp, HalfHourClockChangeOnLordHowe) {
     });
 }
 
+TEST(ParseTimestamp, ClockChangesAtMidnightInSaoPaulo) {
+    expect_parses("America/Sao_Paulo", {
+        // Clocks went from 00:00 to 01:00 on 4 November 2018.
+        {"2018-11-04T00:30:00", std::nullopt},
+        {"2018-11-04T01:00:00", utc(2018, 11, 4, 3, 0, 0)},
+        // Clocks went from 00:00 back to 23:00 on 17 February 2019.
+        {"2019-02-16T23:30:00", utc(2019, 2, 17, 1, 30, 0)},
+        {"2019-02-17T00:00:00", utc(2019, 2, 17, 3, 0, 0)},
+    });
+}
+
 TEST(ParseTimestamp, FollowsTheZoneSetAtRunTime) {
     const auto in_zone = [](const char* zone) {
         const ScopedTimeZone pinned(zone);
