@@ -1,0 +1,21 @@
+#pragma once
+// Reading the app's own JSON files: one document, nothing around it but JSON
+// white space, and chosen top-level keys at most once.
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace zevra {
+
+// The parsed document, or nothing when the text is not exactly one JSON
+// document surrounded only by space, tab, line feed and carriage return (so a
+// byte-order mark or a NUL byte fails), holds invalid UTF-8 in a string, or is
+// an object in which one of `unique_keys` occurs more than once. Other
+// repeated keys keep their last value.
+std::optional<nlohmann::json> parse_json_document(std::string_view text,
+                                                  std::initializer_list<std::string_view> unique_keys);
+
+}  // namespace zevra

@@ -1,0 +1,14 @@
+#pragma once
+// Reading a whole small file.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zevra {
+
+// The file's bytes; nothing when it cannot be opened or read (missing, no
+// permission, a directory).
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace zevra
