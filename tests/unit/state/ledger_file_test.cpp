@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 
 namespace zevra {
 namespace {
@@ -65,7 +65,7 @@ TEST(ParseLedger, Failures) {
 }
 
 TEST(ReadLedger, ReadsTheFileAndFallsBackToEmpty) {
-    test::ScratchDir scratch;
+    testing::TempDir scratch;
     EXPECT_EQ(read_ledger(scratch.path()), Ledger{});
 
     std::ofstream(scratch.path() / "reminders.json") << R"({"handled":{"r":3}})";

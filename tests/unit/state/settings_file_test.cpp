@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "util/read_file.h"
 
 namespace zevra {
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Settings read_text(const std::string& text) {
-    test::ScratchDir scratch;
+    testing::TempDir scratch;
     std::ofstream(scratch.path() / "settings.json", std::ios::binary) << text;
     return read_settings(scratch.path());
 }
@@ -105,7 +105,7 @@ TEST(ReadSettings, AnyFailureLeavesEveryFieldAbsent) {
 }
 
 TEST(ReadSettings, MissingOrUnreadableFileLeavesEveryFieldAbsent) {
-    test::ScratchDir scratch;
+    testing::TempDir scratch;
     EXPECT_EQ(read_settings(scratch.path()), Settings{});
     EXPECT_EQ(read_settings(scratch.path() / "missing"), Settings{});
     fs::create_directory(scratch.path() / "settings.json");
@@ -137,7 +137,7 @@ TEST(SettingsText, ExactBytes) {
 }
 
 TEST(SaveSettings, WritesTheFileAndReadsBackTheSame) {
-    test::ScratchDir scratch;
+    testing::TempDir scratch;
     const auto data_dir = scratch.path() / "not" / "yet";
     Settings settings;
     settings.email = "a@example.com";

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "util/read_file.h"
 
 namespace zevra {
@@ -37,7 +37,7 @@ TEST(TemporaryName, ReplacesTheExtensionWithTmp) {
 
 class WriteAtomic : public ::testing::Test {
 protected:
-    test::ScratchDir scratch;
+    testing::TempDir scratch;
 };
 
 TEST_F(WriteAtomic, CreatesMissingParentsAndLeavesNoTemporaryFile) {
