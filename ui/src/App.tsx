@@ -52,7 +52,7 @@ export function App() {
 
   return (
     <>
-      <div class="titlebar" data-drag-region />
+      <div class="titlebar" data-drag-region="" />
       {screenFor(bridge, view)}
     </>
   );
