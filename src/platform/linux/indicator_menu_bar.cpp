@@ -92,7 +92,8 @@ public:
 
     void set_item_text(const std::string& item_id, const std::string& text) override {
         const auto item = items_.find(item_id);
-        if (item != items_.end()) gtk_menu_item_set_label(GTK_MENU_ITEM(item->second), text.c_str());
+        if (item == items_.end()) return;
+        gtk_menu_item_set_label(GTK_MENU_ITEM(item->second), text.c_str());
     }
 
 private:
