@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "lib/app.h"
+#include "lib/runtime.h"
 #include "lib/startup_config.h"
 #include "state/ledger_file.h"
 #include "state/settings.h"
+#include "tray/build_tray.h"
+#include "tray/tray_ticker.h"
 
 namespace zevra {
 
@@ -32,9 +35,13 @@ Result<void> setup(App& app, std::span<const std::string> args) {
 
     platform.notifications.setup();
 
+    if (auto tray = build_tray(app); !tray) return tray;
+
     if (app.state->lock()->started_hidden) {
         platform.shell.set_activation_policy(ActivationPolicy::accessory);
     }
+
+    spawn([&app] { tray_ticker(app); });
     return {};
 }
 

@@ -1,0 +1,147 @@
+#include "platform/linux/indicator_menu_bar.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace zevra {
+namespace {
+
+constexpr const char* icon_name = "zevra-tray";
+
+using ClickHandler = std::function<void(const std::string& item_id)>;
+
+// What the "activate" handler of one menu item needs; freed with the item.
+struct ItemClick {
+    std::shared_ptr<const ClickHandler> handler;
+    std::string id;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+    const auto* click = static_cast<const ItemClick*>(data);
+    if (*click->handler) (*click->handler)(click->id);
+}
+
+void free_item_click(gpointer data, GClosure*) { delete static_cast<ItemClick*>(data); }
+
+std::string error_text(GError* error) {
+    std::string text = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    return text;
+}
+
+// Decodes a PNG held in memory.
+Result<GdkPixbuf*> decode_png(std::span<const unsigned char> png) {
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
+    if (!loader) return fail("the menu-bar icon image could not be decoded: " + error_text(error));
+    const bool decoded = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
+                         gdk_pixbuf_loader_close(loader, &error);
+    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) g_object_ref(pixbuf);
+    if (!decoded) gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    if (!pixbuf) return fail("the menu-bar icon image could not be decoded: " + error_text(error));
+    return pixbuf;
+}
+
+// Writes the icon as "<icon_name>.png" into a new private folder, which then
+// serves as the indicator's icon theme path.
+Result<std::filesystem::path> write_icon_folder(GdkPixbuf* icon) {
+    GError* error = nullptr;
+    gchar* made = g_dir_make_tmp("zevra-tray-XXXXXX", &error);
+    if (!made) return fail("the menu-bar icon could not be made: " + error_text(error));
+    const std::filesystem::path folder = made;
+    g_free(made);
+    const std::string file = (folder / (std::string(icon_name) + ".png")).string();
+    if (!gdk_pixbuf_save(icon, file.c_str(), "png", &error, nullptr)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return fail("the menu-bar icon could not be made: " + error_text(error));
+    }
+    return folder;
+}
+
+class IndicatorItem : public MenuBarItem {
+public:
+    IndicatorItem(std::filesystem::path icon_folder, GtkWidget* menu,
+                  std::map<std::string, GtkWidget*> items, AppIndicator* indicator)
+        : icon_folder_(std::move(icon_folder)),
+          menu_(menu),
+          items_(std::move(items)),
+          indicator_(indicator) {}
+
+    IndicatorItem(const IndicatorItem&) = delete;
+    IndicatorItem& operator=(const IndicatorItem&) = delete;
+
+    ~IndicatorItem() override {
+        g_object_unref(indicator_);
+        gtk_widget_destroy(menu_);
+        g_object_unref(menu_);
+        std::error_code ignored;
+        std::filesystem::remove_all(icon_folder_, ignored);
+    }
+
+    void set_title(const std::string& title) override {
+        app_indicator_set_label(indicator_, title.c_str(), nullptr);
+    }
+
+    void set_item_text(const std::string& item_id, const std::string& text) override {
+        const auto item = items_.find(item_id);
+        if (item == items_.end()) return;
+        gtk_menu_item_set_label(GTK_MENU_ITEM(item->second), text.c_str());
+    }
+
+private:
+    std::filesystem::path icon_folder_;
+    GtkWidget* menu_;  // owned (sunk reference)
+    std::map<std::string, GtkWidget*> items_;  // owned by the menu
+    AppIndicator* indicator_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<MenuBarItem>> IndicatorMenuBar::build(const MenuBarSpec& spec) {
+    auto icon = decode_png(spec.icon_png);
+    if (!icon) return fail(icon.error());
+    auto icon_folder = write_icon_folder(*icon);
+    g_object_unref(*icon);
+    if (!icon_folder) return fail(icon_folder.error());
+
+    GtkWidget* menu = gtk_menu_new();
+    g_object_ref_sink(menu);
+    const auto handler = std::make_shared<const ClickHandler>(spec.on_click);
+    std::map<std::string, GtkWidget*> items;
+    for (const MenuEntry& entry : spec.entries) {
+        GtkWidget* widget = nullptr;
+        if (entry.is_separator()) {
+            widget = gtk_separator_menu_item_new();
+        } else {
+            widget = gtk_menu_item_new_with_label(entry.text.c_str());
+            gtk_widget_set_sensitive(widget, entry.enabled);
+            g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
+                                  new ItemClick{handler, entry.id}, free_item_click,
+                                  GConnectFlags{});
+            items.emplace(entry.id, widget);
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+        gtk_widget_show(widget);
+    }
+
+    AppIndicator* indicator = app_indicator_new(spec.id.c_str(), icon_name,
+                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    app_indicator_set_icon_theme_path(indicator, icon_folder->c_str());
+    app_indicator_set_icon_full(indicator, icon_name, spec.tooltip.c_str());
+    app_indicator_set_title(indicator, spec.tooltip.c_str());
+    app_indicator_set_menu(indicator, GTK_MENU(menu));
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+
+    return std::unique_ptr<MenuBarItem>(std::make_unique<IndicatorItem>(
+        std::move(*icon_folder), menu, std::move(items), indicator));
+}
+
+}  // namespace zevra

@@ -1,0 +1,11 @@
+# The menu bar: the time texts' stand-in while they are missing, and the real
+# indicator under Xvfb on a private D-Bus session.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/state/time_text.cpp)
+  target_sources(zevra_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/stand_in/time_text.cpp)
+endif()
+
+add_executable(zevra_tray_tests ${CMAKE_CURRENT_SOURCE_DIR}/integration/tray/indicator_menu_bar_test.cpp)
+target_link_libraries(zevra_tray_tests PRIVATE zevra_platform GTest::gtest)
+add_test(NAME tray.indicator
+         COMMAND xvfb-run -a dbus-run-session -- $<TARGET_FILE:zevra_tray_tests>)
+set_tests_properties(tray.indicator PROPERTIES TIMEOUT 60)

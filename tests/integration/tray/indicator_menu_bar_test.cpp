@@ -1,0 +1,209 @@
+// The real indicator on a private session bus under Xvfb: read back over
+// D-Bus what a status-notifier host would see.
+#include "platform/linux/indicator_menu_bar.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tray/tray_icon.h"
+
+namespace zevra {
+namespace {
+
+constexpr const char* item_path = "/org/ayatana/NotificationItem/zevra";
+constexpr const char* item_interface = "org.kde.StatusNotifierItem";
+constexpr const char* menu_interface = "com.canonical.dbusmenu";
+
+struct MenuRow {
+    std::int32_t id = 0;
+    std::string type;  // "separator" or empty
+    std::string label;
+    bool enabled = true;
+};
+
+// Calls a method of this process's own bus objects while the main loop keeps
+// running (they answer on it); nothing on failure.
+GVariant* call_self(GDBusConnection* bus, const char* path, const char* interface,
+                    const char* method, GVariant* parameters) {
+    struct Pending {
+        GVariant* reply = nullptr;
+        bool done = false;
+    } pending;
+    g_dbus_connection_call(
+        bus, g_dbus_connection_get_unique_name(bus), path, interface, method, parameters,
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* waiting = static_cast<Pending*>(data);
+            waiting->reply =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            waiting->done = true;
+        },
+        &pending);
+    while (!pending.done) g_main_context_iteration(nullptr, TRUE);
+    return pending.reply;
+}
+
+std::optional<std::string> item_property(GDBusConnection* bus, const char* name) {
+    GVariant* reply = call_self(bus, item_path, "org.freedesktop.DBus.Properties", "Get",
+                                g_variant_new("(ss)", item_interface, name));
+    if (!reply) return std::nullopt;
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    std::string value = g_variant_get_string(boxed, nullptr);
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return value;
+}
+
+std::vector<MenuRow> menu_rows(GDBusConnection* bus, const std::string& menu_path) {
+    GVariant* reply =
+        call_self(bus, menu_path.c_str(), menu_interface, "GetLayout",
+                  g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    std::vector<MenuRow> rows;
+    if (!reply) return rows;
+    GVariant* root = g_variant_get_child_value(reply, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+        GVariant* boxed = g_variant_get_child_value(children, i);
+        GVariant* child = g_variant_get_variant(boxed);
+        MenuRow row;
+        GVariant* properties = nullptr;
+        g_variant_get_child(child, 0, "i", &row.id);
+        properties = g_variant_get_child_value(child, 1);
+        const gchar* text = nullptr;
+        if (g_variant_lookup(properties, "type", "&s", &text)) row.type = text;
+        if (g_variant_lookup(properties, "label", "&s", &text)) row.label = text;
+        gboolean enabled = TRUE;
+        if (g_variant_lookup(properties, "enabled", "b", &enabled)) row.enabled = enabled;
+        rows.push_back(row);
+        g_variant_unref(properties);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    g_variant_unref(reply);
+    return rows;
+}
+
+// Runs the main loop until `done` holds or five seconds have passed.
+bool run_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        g_usleep(10'000);
+    }
+    return true;
+}
+
+MenuBarSpec menu_spec(std::vector<std::string>& clicked) {
+    return MenuBarSpec{
+        .id = "zevra",
+        .tooltip = "Zevra",
+        .icon_png = tray_icon_png(),
+        .entries = {{"open", "Open Zevra", true},
+                    {},
+                    {"session", "No focus session", false},
+                    {"window", "Show window", true}},
+        .on_click = [&clicked](const std::string& id) { clicked.push_back(id); },
+    };
+}
+
+class Indicator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        ASSERT_NE(bus, nullptr);
+    }
+    void TearDown() override { g_clear_object(&bus); }
+    GDBusConnection* bus = nullptr;
+};
+
+TEST_F(Indicator, PublishesItsMenuLabelAndClicks) {
+    std::vector<std::string> clicked;
+    IndicatorMenuBar menu_bar;
+    auto item = menu_bar.build(menu_spec(clicked));
+    ASSERT_TRUE(item.ok()) << item.error();
+
+    std::optional<std::string> menu_path;
+    ASSERT_TRUE(run_until([&] { return (menu_path = item_property(bus, "Menu")).has_value(); }));
+    EXPECT_EQ(item_property(bus, "Id"), "zevra");
+    EXPECT_EQ(item_property(bus, "Title"), "Zevra");
+
+    std::vector<MenuRow> rows;
+    ASSERT_TRUE(run_until([&] { return (rows = menu_rows(bus, *menu_path)).size() == 4; }));
+    EXPECT_EQ(rows[0].label, "Open Zevra");
+    EXPECT_TRUE(rows[0].enabled);
+    EXPECT_EQ(rows[1].type, "separator");
+    EXPECT_EQ(rows[2].label, "No focus session");
+    EXPECT_FALSE(rows[2].enabled);
+    EXPECT_EQ(rows[3].label, "Show window");
+
+    (*item)->set_title("24:58");
+    (*item)->set_item_text("session", "Write \u00B7 24:58 left");
+    EXPECT_TRUE(run_until([&] { return item_property(bus, "XAyatanaLabel") == "24:58"; }));
+    EXPECT_TRUE(run_until(
+        [&] { return menu_rows(bus, *menu_path)[2].label == "Write \u00B7 24:58 left"; }));
+    (*item)->set_title("");
+    EXPECT_TRUE(run_until([&] { return item_property(bus, "XAyatanaLabel") == ""; }));
+
+    GVariant* reply = call_self(bus, menu_path->c_str(), menu_interface, "Event",
+                                g_variant_new("(isvu)", rows[3].id, "clicked",
+                                              g_variant_new_int32(0), 0u));
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+    EXPECT_TRUE(run_until([&] { return !clicked.empty(); }));
+    EXPECT_EQ(clicked, std::vector<std::string>{"window"});
+}
+
+TEST_F(Indicator, ServesItsIconFromAPrivateFolderWhileItLives) {
+    std::vector<std::string> clicked;
+    auto item = IndicatorMenuBar{}.build(menu_spec(clicked));
+    ASSERT_TRUE(item.ok()) << item.error();
+
+    std::optional<std::string> folder;
+    ASSERT_TRUE(
+        run_until([&] { return (folder = item_property(bus, "IconThemePath")).has_value(); }));
+    const auto icon_name = item_property(bus, "IconName");
+    ASSERT_TRUE(icon_name);
+    const std::filesystem::path file = std::filesystem::path(*folder) / (*icon_name + ".png");
+    GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+    ASSERT_NE(icon, nullptr) << file;
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 36);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 36);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+    g_object_unref(icon);
+
+    item.value().reset();
+    EXPECT_FALSE(std::filesystem::exists(*folder));
+}
+
+TEST_F(Indicator, ABrokenIconFailsTheBuild) {
+    std::vector<std::string> clicked;
+    MenuBarSpec spec = menu_spec(clicked);
+    const unsigned char broken[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+    spec.icon_png = broken;
+    const auto item = IndicatorMenuBar{}.build(spec);
+    ASSERT_FALSE(item.ok());
+    EXPECT_TRUE(item.error().starts_with("the menu-bar icon image could not be decoded"))
+        << item.error();
+}
+
+}  // namespace
+}  // namespace zevra
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
