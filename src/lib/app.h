@@ -3,9 +3,11 @@
 // the states the shell manages for the app (each handed over once by setup).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "lib/runtime.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
 #include "state/flow_slot.h"
@@ -25,6 +27,9 @@ struct App {
     std::shared_ptr<TrayState> tray;  // once the menu bar is built
 
     Shell& shell() { return platform.shell; }
+
+    // Starts the app's endless background tasks (the loops setup starts).
+    std::function<void(std::function<void()>)> start_background_task = spawn;
 
     // Keeps `state` events in the order their views were stored (publish.cpp).
     struct EmitOrder {

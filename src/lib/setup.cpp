@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "lib/app.h"
-#include "lib/runtime.h"
 #include "lib/startup_config.h"
 #include "state/ledger_file.h"
 #include "state/settings.h"
@@ -41,7 +40,7 @@ Result<void> setup(App& app, std::span<const std::string> args) {
         platform.shell.set_activation_policy(ActivationPolicy::accessory);
     }
 
-    spawn([&app] { tray_ticker(app); });
+    app.start_background_task([&app] { tray_ticker(app); });
     return {};
 }
 

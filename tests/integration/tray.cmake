@@ -1,8 +1,4 @@
-# The menu bar: the time texts' stand-in while they are missing, and the real
-# indicator under Xvfb on a private D-Bus session.
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/state/time_text.cpp)
-  target_sources(zevra_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/stand_in/time_text.cpp)
-endif()
+# The real menu-bar indicator under Xvfb on a private D-Bus session.
 
 add_executable(zevra_tray_tests ${CMAKE_CURRENT_SOURCE_DIR}/integration/tray/indicator_menu_bar_test.cpp)
 target_link_libraries(zevra_tray_tests PRIVATE zevra_platform GTest::gtest)

@@ -160,7 +160,16 @@ struct TestApp {
     FakeNotifications notifications;
     App app{Platform{shell, menu_bar, login_item, opener, keychain, notifications}};
 
+    // The background loops setup would start, kept here instead of run.
+    std::vector<std::function<void()>> background_tasks;
+
     // Gives the app a fresh AppState built from `data`.
+    TestApp() {
+        app.start_background_task = [this](std::function<void()> task) {
+            background_tasks.push_back(std::move(task));
+        };
+    }
+
     AppState& start(AppData data = {}) {
         app.state = std::make_shared<AppState>(std::move(data));
         return *app.state;

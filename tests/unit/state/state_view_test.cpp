@@ -10,6 +10,8 @@
 #include "lib/config.h"
 #include "state/publish.h"
 #include "state/state_view.h"
+#include "state/time_text.h"
+#include "tray/build_tray.h"
 
 namespace zevra {
 namespace {
@@ -194,6 +196,24 @@ TEST(PublishState, EmitsOnlyWhenTheViewChanged) {
     std::string expected;
     write_state_view(build_state_view(*state.lock()), expected);
     EXPECT_EQ(events[1].second, expected);
+}
+
+TEST(PublishState, RefreshesTheMenuBarEvenWhenNothingIsEmitted) {
+    testing::TestApp test;
+    AppData data = signed_in_data();
+    data.session->startedAt = "2000-01-01T00:00:00Z";  // the clock counts on, the view stays
+    data.session->planned = 0;
+    test.start(std::move(data));
+    ASSERT_TRUE(build_tray(test.app).ok());
+    publish_state(test.app);
+    const Instant first = instant_now();
+    while (instant_now().seconds < first.seconds + 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    publish_state(test.app);
+    EXPECT_EQ(test.shell.events().size(), 1u);
+    std::lock_guard lock(test.menu_bar.last_item->mutex);
+    EXPECT_EQ(test.menu_bar.last_item->titles.size(), 2u);
 }
 
 TEST(PublishState, AFailedEmitStillCountsAsSent) {
