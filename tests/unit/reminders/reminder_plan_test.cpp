@@ -192,6 +192,12 @@ TEST(ReminderBody, ARepeatedLocalTimeTakesTheEarlierInstant) {
     EXPECT_EQ(item_start(started("2026-11-01", 90)), 1793511000);
 }
 
+TEST(ReminderBody, AZoneWithoutDaylightTimeHasEveryLocalTime) {
+    LocalZone zone("UTC0");
+    EXPECT_EQ(item_start(started("2026-03-08", 2 * 60 + 30)), 1772937000);
+    EXPECT_EQ(item_start(started("2026-06-01", 14 * 60 + 5)), 1780322700);
+}
+
 TEST(TaskLink, EscapesEveryByteButTheUnreservedOnes) {
     EXPECT_EQ(task_link("https://z.example", "Az09-._~"),
               "https://z.example/app?open=task:Az09-._~");
