@@ -46,7 +46,8 @@ ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJo
     for (const auto* list : {&plan.to_add, &plan.due}) {
         for (const PlannedReminder& reminder : *list) handled[reminder.id] = reminder.at;
     }
-    std::erase_if(handled, [&](const auto& entry) { return entry.second < now - ledger_keep_seconds; });
+    std::erase_if(handled,
+                  [&](const auto& entry) { return entry.second < now - ledger_keep_seconds; });
     save_reminders(job.data_dir, handled);
 
     const bool add_refused = hand_over(module, plan.to_add, false, job.web_base, handled);

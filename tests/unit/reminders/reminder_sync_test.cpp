@@ -104,7 +104,8 @@ TEST_F(ReminderSyncTest, MarksBeforeSendingAndForgetsARefusedReminder) {
 }
 
 TEST_F(ReminderSyncTest, WithdrawsStaleRemindersAndPrunesOldEntries) {
-    module.pending_json = R"([")" + id_at(now + 60) + R"(", "zevra.reminder:t1:5", "zevra.test:1"])";
+    module.pending_json =
+        R"([")" + id_at(now + 60) + R"(", "zevra.reminder:t1:5", "zevra.test:1"])";
     const Ledger handled{{"old", now - ledger_keep_seconds - 100},
                          {"recent", now - ledger_keep_seconds + 100},
                          {id_at(now + 60), now + 60}};
