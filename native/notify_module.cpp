@@ -1,0 +1,96 @@
+// The module's bodies over the session bus's notification server. A server
+// that answers is the notification centre, and it needs no permission: its
+// presence reads as authorized, and a request for permission asks nobody.
+//
+// Every wait is a D-Bus call with its own time limit; GDBus drops an answer
+// that comes after the call gave up, so no late answer can reach a caller's
+// storage.
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "notification_center.h"
+#include "notify_module.h"
+
+namespace zevra::native {
+namespace {
+
+constexpr int answer_timeout_ms = 5000;
+
+constexpr std::int32_t no_center = -1;
+constexpr std::int32_t authorized = 2;
+
+bool center_answers() { return NotificationCenter::shared().answers(answer_timeout_ms); }
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+// `when` more than a second ahead: the whole second it falls in; else nothing,
+// and the notification is delivered at once (NaN fails the first test).
+std::optional<std::int64_t> scheduled_second(double when) {
+    if (!(when > 0)) return std::nullopt;
+    const double now = std::chrono::duration<double>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    if (!(when > now + 1.0)) return std::nullopt;
+    return static_cast<std::int64_t>(std::floor(when));
+}
+
+// The identifiers of a JSON array made only of strings; nothing otherwise.
+std::optional<std::set<std::string>> id_list(const char* json) {
+    if (!json) return std::nullopt;
+    const auto parsed = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_array()) return std::nullopt;
+    std::set<std::string> ids;
+    for (const auto& element : parsed) {
+        if (!element.is_string()) return std::nullopt;
+        ids.insert(element.get<std::string>());
+    }
+    return ids;
+}
+
+}  // namespace
+
+void zevraNotifySetup() { NotificationCenter::shared(); }
+
+std::int32_t zevraNotifyStatus() { return center_answers() ? authorized : no_center; }
+
+std::int32_t zevraNotifyRequest() { return zevraNotifyStatus(); }
+
+std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
+                            const char* url, double when) {
+    NotificationRequest request{text_or_empty(id), text_or_empty(title), text_or_empty(body),
+                                text_or_empty(url)};
+    NotificationCenter& center = NotificationCenter::shared();
+    if (const auto second = scheduled_second(when)) {
+        if (!center.answers(answer_timeout_ms)) return no_center;
+        center.schedule(std::move(request), *second);
+        return 0;
+    }
+    return center.post(request);
+}
+
+char* zevraNotifyPending() {
+    nlohmann::json ids = nlohmann::json::array();
+    if (center_answers()) {
+        for (const std::string& id : NotificationCenter::shared().pending_ids()) ids.push_back(id);
+    }
+    const std::string text = ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return strdup(text.c_str());
+}
+
+void zevraNotifyCancel(const char* ids_json) {
+    const auto ids = id_list(ids_json);
+    if (!ids || ids->empty() || !center_answers()) return;
+    NotificationCenter::shared().cancel(*ids);
+}
+
+void zevraNativeFree(char* text) { std::free(text); }
+
+}  // namespace zevra::native

@@ -1,0 +1,24 @@
+#include "platform/linux/native_notifications.h"
+
+#include "zevra_native.h"
+
+namespace zevra {
+
+void NativeNotifications::setup() { zevra_notify_setup(); }
+
+std::int32_t NativeNotifications::status() { return zevra_notify_status(); }
+
+std::int32_t NativeNotifications::request() { return zevra_notify_request(); }
+
+std::int32_t NativeNotifications::add(const char* id, const char* title, const char* body,
+                                      const char* url, double when) {
+    return zevra_notify_add(id, title, body, url, when);
+}
+
+char* NativeNotifications::pending() { return zevra_notify_pending(); }
+
+void NativeNotifications::cancel(const char* ids_json) { zevra_notify_cancel(ids_json); }
+
+void NativeNotifications::release(char* text) { zevra_native_free(text); }
+
+}  // namespace zevra

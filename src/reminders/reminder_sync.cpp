@@ -1,0 +1,60 @@
+#include "reminder_sync.h"
+
+#include "reminders/ledger_save.h"
+#include "reminders/notify_calls.h"
+#include "reminders/permission.h"
+#include "state/time_text.h"
+
+namespace zevra {
+namespace {
+
+// Hands each reminder over; a refused one leaves the ledger again. True when
+// any was refused.
+bool hand_over(NotificationModule& module, const std::vector<PlannedReminder>& reminders,
+               bool deliver_now, const std::string& web_base, Ledger& handled) {
+    bool refused = false;
+    for (const PlannedReminder& reminder : reminders) {
+        const auto result =
+            notify_add(module, reminder.id, reminder.title, reminder.body,
+                       task_link(web_base, reminder.item_id), deliver_now ? 0 : reminder.at);
+        if (!result.ok()) {
+            handled.erase(reminder.id);
+            refused = true;
+        }
+    }
+    return refused;
+}
+
+}  // namespace
+
+ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job) {
+    const NotificationPermission permission = read_notification_permission(module);
+    const std::int64_t now = instant_now().seconds;
+    if (!job.enabled) return {std::nullopt, permission, std::move(job.handled)};
+
+    if (permission != NotificationPermission::allowed) {
+        ReminderPlan plan = plan_reminders(job.items, now, job.handled, {}, job.hour12);
+        return {std::move(plan), permission, std::move(job.handled)};
+    }
+
+    const std::set<std::string> pending = notify_pending(module);
+    ReminderPlan plan = plan_reminders(job.items, now, job.handled, pending, job.hour12);
+    notify_cancel(module, plan.cancel);
+
+    // Marked before sending, so a reminder handed over is never also due later.
+    Ledger& handled = job.handled;
+    for (const auto* list : {&plan.to_add, &plan.due}) {
+        for (const PlannedReminder& reminder : *list) handled[reminder.id] = reminder.at;
+    }
+    std::erase_if(handled,
+                  [&](const auto& entry) { return entry.second < now - ledger_keep_seconds; });
+    save_reminders(job.data_dir, handled);
+
+    const bool add_refused = hand_over(module, plan.to_add, false, job.web_base, handled);
+    const bool due_refused = hand_over(module, plan.due, true, job.web_base, handled);
+    if (add_refused || due_refused) save_reminders(job.data_dir, handled);
+
+    return {std::move(plan), permission, std::move(handled)};
+}
+
+}  // namespace zevra

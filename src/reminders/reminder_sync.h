@@ -1,0 +1,42 @@
+#pragma once
+// Makes the notification centre match the reminder plan and keeps the ledger.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/records.h"
+#include "platform/notification_module.h"
+#include "reminders/reminder_plan.h"
+#include "state/app_state.h"
+#include "state/view_types.h"
+
+namespace zevra {
+
+// What the account sync loop copies out of AppState for one reminder sync.
+struct ReminderSyncJob {
+    std::vector<Item> items;          // the snapshot's items with reminders
+    std::filesystem::path data_dir;   // where reminders.json lives
+    std::string web_base;             // no trailing slash
+    Ledger handled;                   // the ledger as AppState holds it
+    bool enabled = false;             // a snapshot was loaded since sign-in
+    bool hour12 = false;
+};
+
+struct ReminderSyncResult {
+    std::optional<ReminderPlan> plan;  // none when the job was not enabled
+    NotificationPermission permission = NotificationPermission::not_asked;
+    Ledger handled;                    // changed only while notifications are allowed
+};
+
+// Ledger entries whose reminder time is older than this many seconds go.
+inline constexpr std::int64_t ledger_keep_seconds = 172800;
+
+// Blocking: reads the permission, plans, and while notifications are allowed
+// withdraws stale reminders, records and saves what it hands over, then
+// schedules and delivers through `module`. Takes no lock; the caller stores
+// the result in AppState.
+ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job);
+
+}  // namespace zevra

@@ -1,0 +1,13 @@
+# The native notification module against a real session bus: the test binary
+# runs under its own dbus-run-session with a small test notification server.
+find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+
+add_executable(zevra_notifications_tests
+  ${CMAKE_CURRENT_LIST_DIR}/notifications_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notify_server/test_notification_server.cpp)
+target_include_directories(zevra_notifications_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zevra_notifications_tests PRIVATE
+  zevra_native PkgConfig::GIO nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
+add_test(NAME native_notifications
+  COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:zevra_notifications_tests>)
+set_tests_properties(native_notifications PROPERTIES TIMEOUT 60)

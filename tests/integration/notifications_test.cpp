@@ -1,0 +1,165 @@
+// The native notification module against a real session bus (run under
+// dbus-run-session) and the test notification server.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "link_opener.h"
+#include "notify_server/test_notification_server.h"
+#include "zevra_native.h"
+
+namespace zevra {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestNotificationServer;
+
+std::mutex opened_mutex;
+std::vector<std::string> opened;
+
+void record_opened(const char* url) {
+    EXPECT_TRUE(g_main_context_is_owner(g_main_context_default()));  // on the main thread
+    std::lock_guard lock(opened_mutex);
+    opened.emplace_back(url);
+}
+
+std::vector<std::string> opened_links() {
+    std::lock_guard lock(opened_mutex);
+    return opened;
+}
+
+// Runs the main thread's context (where links are opened) until `done`.
+bool run_main_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::vector<std::string> pending_ids() {
+    char* text = zevra_notify_pending();
+    const std::string json = text;
+    zevra_native_free(text);
+    return nlohmann::json::parse(json).get<std::vector<std::string>>();
+}
+
+bool is_pending(const std::string& id) {
+    const auto ids = pending_ids();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+double unix_now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs first: no server has owned the name on this bus yet.
+TEST(NativeNotifications, WithoutAServerThereIsNoCenter) {
+    zevra_notify_setup();
+    EXPECT_EQ(zevra_notify_status(), -1);
+    EXPECT_EQ(zevra_notify_request(), -1);
+    EXPECT_EQ(zevra_notify_add("none.1", "T", "", "", 0), -1);
+    EXPECT_EQ(zevra_notify_add("none.2", "T", "", "", unix_now() + 60), -1);
+    char* pending = zevra_notify_pending();
+    EXPECT_STREQ(pending, "[]");
+    zevra_native_free(pending);
+    zevra_notify_cancel("[\"none.2\"]");
+    zevra_native_free(nullptr);
+}
+
+class WithServer : public ::testing::Test {
+protected:
+    TestNotificationServer server;
+};
+
+TEST_F(WithServer, APresentServerCountsAsAuthorized) {
+    EXPECT_EQ(zevra_notify_status(), 2);
+    EXPECT_EQ(zevra_notify_request(), 2);
+}
+
+TEST_F(WithServer, PostsAtOnceWithTitleBodyAndLink) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(zevra_notify_add("now.1", "First", "Body text", "https://z.example/app", 0), 0);
+    EXPECT_EQ(zevra_notify_add("now.2", "", "", "", -5), 0);
+    EXPECT_EQ(zevra_notify_add("now.3", "Third", "", "", nan), 0);
+    EXPECT_EQ(zevra_notify_add("now.4", "Fourth", "", "", unix_now() + 0.5), 0);
+
+    const auto calls = server.calls();  // each add waited for the server's answer
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].summary, "First");
+    EXPECT_EQ(calls[0].body, "Body text");
+    EXPECT_EQ(calls[0].actions, (std::vector<std::string>{"default", "Open"}));
+    EXPECT_EQ(calls[1].summary, "");
+    EXPECT_EQ(calls[1].body, "");
+    EXPECT_TRUE(calls[1].actions.empty());
+    EXPECT_EQ(calls[2].summary, "Third");
+    EXPECT_EQ(calls[3].summary, "Fourth");
+    EXPECT_FALSE(is_pending("now.4"));
+}
+
+TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
+    const double when = std::floor(unix_now()) + 2.9;
+    EXPECT_EQ(zevra_notify_add("later.1", "Later", "b", "", when), 0);
+    EXPECT_TRUE(is_pending("later.1"));
+    EXPECT_TRUE(server.calls().empty());
+
+    const auto call = server.wait_for_call("Later", 6s);
+    ASSERT_TRUE(call);
+    // Posted at its wall-clock second: the fraction of `when` is dropped.
+    EXPECT_GE(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000);
+    EXPECT_LT(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000 + 800);
+    EXPECT_FALSE(is_pending("later.1"));
+}
+
+TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
+    const double when = unix_now() + 60;
+    ASSERT_EQ(zevra_notify_add("keep.a", "A", "", "", when), 0);
+    ASSERT_EQ(zevra_notify_add("keep.b", "B", "", "", when), 0);
+    for (const char* ignored : {"[]", "not json", "[1]", "{\"ids\":[\"keep.a\"]}",
+                                "[\"keep.a\",2]", "\"keep.a\""}) {
+        zevra_notify_cancel(ignored);
+        EXPECT_EQ(pending_ids(), (std::vector<std::string>{"keep.a", "keep.b"})) << ignored;
+    }
+    zevra_notify_cancel(nullptr);
+    zevra_notify_cancel("[\"keep.a\", \"unknown\"]");
+    EXPECT_EQ(pending_ids(), std::vector<std::string>{"keep.b"});
+    zevra_notify_cancel("[\"keep.b\"]");
+    EXPECT_TRUE(pending_ids().empty());
+}
+
+TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {
+    zevra::native::set_link_opener(record_opened);
+    ASSERT_EQ(zevra_notify_add("link.mail", "Mail", "", "mailto:a@z.example", 0), 0);
+    ASSERT_EQ(zevra_notify_add("link.web", "Web", "", "HTTPS://z.example/app?open=task:a", 0), 0);
+    const auto mail = server.wait_for_call("Mail", 1s);
+    const auto web = server.wait_for_call("Web", 1s);
+    ASSERT_TRUE(mail && web);
+
+    server.invoke_action(web->server_id, "dismiss");
+    server.invoke_action(mail->server_id, "default");
+    server.invoke_action(web->server_id, "default");
+
+    EXPECT_TRUE(run_main_until([] { return !opened_links().empty(); }, 3s));
+    // Give a wrongly opened link the same chance to arrive.
+    run_main_until([] { return false; }, 200ms);
+    EXPECT_EQ(opened_links(), std::vector<std::string>{"HTTPS://z.example/app?open=task:a"});
+    zevra::native::set_link_opener(nullptr);
+}
+
+}  // namespace
+}  // namespace zevra

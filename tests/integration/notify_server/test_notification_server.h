@@ -1,0 +1,60 @@
+#pragma once
+// A notification server for tests: owns org.freedesktop.Notifications on the
+// session bus from its own connection and thread, records every Notify call
+// and can send ActionInvoked as a user's click would.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace zevra::testing {
+
+class TestNotificationServer {
+public:
+    struct Call {
+        std::uint32_t server_id = 0;
+        std::string app_name, summary, body;
+        std::vector<std::string> actions;
+        std::int64_t received_ms = 0;  // wall clock
+    };
+
+    // Connects and owns the name; throws std::runtime_error when it cannot.
+    TestNotificationServer();
+    // Gives the name up before it returns.
+    ~TestNotificationServer();
+    TestNotificationServer(const TestNotificationServer&) = delete;
+    TestNotificationServer& operator=(const TestNotificationServer&) = delete;
+
+    // The first call with this summary, waiting for it up to `timeout`.
+    std::optional<Call> wait_for_call(const std::string& summary,
+                                      std::chrono::milliseconds timeout);
+    std::vector<Call> calls();
+
+    // Emits ActionInvoked(server_id, action) to everyone listening.
+    void invoke_action(std::uint32_t server_id, const std::string& action);
+
+private:
+    void serve(std::string& failure);
+    static void method_called(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                              const gchar* method, GVariant* parameters,
+                              GDBusMethodInvocation* invocation, gpointer self);
+
+    GMainContext* context_ = g_main_context_new();
+    GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
+    GDBusConnection* connection_ = nullptr;
+    std::thread thread_;
+
+    std::mutex mutex_;
+    std::condition_variable called_;
+    std::vector<Call> calls_;
+    std::uint32_t next_id_ = 1;
+};
+
+}  // namespace zevra::testing
