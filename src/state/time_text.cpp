@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "util/saturating.h"
 #include "util/unicode.h"
 
 namespace zevra {
@@ -212,9 +213,9 @@ std::optional<Instant> parse_timestamp(std::string_view text) {
     return std::nullopt;
 }
 
-double age_seconds(Instant now, Instant then) {
-    std::int64_t seconds = now.seconds - then.seconds;
-    std::int64_t nanos = now.nanos - then.nanos;
+std::int64_t millis_between(Instant from, Instant to) {
+    std::int64_t seconds = saturating_sub(to.seconds, from.seconds);
+    std::int64_t nanos = std::int64_t{to.nanos} - from.nanos;
     // Give both parts the same sign so that truncating the nanoseconds
     // truncates the whole difference toward zero.
     if (seconds > 0 && nanos < 0) {
@@ -224,8 +225,11 @@ double age_seconds(Instant now, Instant then) {
         ++seconds;
         nanos -= nanos_per_second;
     }
-    const std::int64_t millis = seconds * 1000 + nanos / 1'000'000;
-    return static_cast<double>(millis) / 1000.0;
+    return saturating_add(saturating_mul(seconds, 1000), nanos / 1'000'000);
+}
+
+double age_seconds(Instant now, Instant then) {
+    return static_cast<double>(millis_between(then, now)) / 1000.0;
 }
 
 }  // namespace zevra

@@ -25,6 +25,9 @@ std::int64_t unix_millis(Instant instant);
 // RFC 3339 with its offset; else three offset-less forms in local time (TZ).
 std::optional<Instant> parse_timestamp(std::string_view text);
 
+// `to` minus `from` in whole milliseconds, truncated toward zero (saturating).
+std::int64_t millis_between(Instant from, Instant to);
+
 // Seconds from `then` to `now`, truncated toward zero to whole milliseconds.
 double age_seconds(Instant now, Instant then);
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "state/time_text.h"
+#include "util/saturating.h"
 #include "util/unicode.h"
 
 namespace zevra {
@@ -17,24 +19,6 @@ constexpr std::int64_t nanos_per_milli = 1'000'000;
 constexpr std::size_t name_limit = 40;  // Unicode scalar values
 constexpr std::string_view separator = " \u00B7 ";
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? Limits::max() : Limits::min();
-}
-
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-    return b < 0 ? Limits::max() : Limits::min();
-}
-
-std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
-    std::int64_t product = 0;
-    if (!__builtin_mul_overflow(a, b, &product)) return product;
-    return (a < 0) == (b < 0) ? Limits::max() : Limits::min();
-}
-
 // A number as whole units: the fraction dropped toward zero, values beyond the
 // signed 64-bit range saturating, NaN as 0.
 std::int64_t whole(double value) {
@@ -44,19 +28,6 @@ std::int64_t whole(double value) {
     return static_cast<std::int64_t>(value);
 }
 
-// `to` minus `from` in whole milliseconds, truncated toward zero.
-std::int64_t millis_between(Instant from, Instant to) {
-    std::int64_t seconds = saturating_sub(to.seconds, from.seconds);
-    std::int64_t nanos = std::int64_t{to.nanos} - from.nanos;
-    if (seconds > 0 && nanos < 0) {
-        --seconds;
-        nanos += nanos_per_second;
-    } else if (seconds < 0 && nanos > 0) {
-        ++seconds;
-        nanos -= nanos_per_second;
-    }
-    return saturating_add(saturating_mul(seconds, 1000), nanos / nanos_per_milli);
-}
 
 std::string two_digits(std::int64_t value) {
     return value < 10 ? "0" + std::to_string(value) : std::to_string(value);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "local_zone.h"
+
 namespace zevra {
 
 // How gtest shows the value in a failure.
@@ -17,29 +19,7 @@ void PrintTo(const Instant& instant, std::ostream* out) {
 
 namespace {
 
-// Pins the process's local time zone for one test and puts the previous
-// setting back afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* current = std::getenv("TZ")) previous_ = current;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
+using ScopedTimeZone = testing::LocalZone;
 
 Instant utc(int year, int month, int day, int hour, int minute, int second, std::int32_t nanos = 0) {
     std::tm t{};

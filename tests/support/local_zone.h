@@ -1,33 +1,25 @@
 #pragma once
 // Pins the local time zone for one test and puts the old one back afterwards.
 
-#include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <string>
+
+#include "scoped_env.h"
 
 namespace zevra::testing {
 
 class LocalZone {
 public:
-    explicit LocalZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit LocalZone(const char* zone) : tz_(std::in_place, "TZ", zone) { tzset(); }
     ~LocalZone() {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        tz_.reset();
         tzset();
     }
     LocalZone(const LocalZone&) = delete;
     LocalZone& operator=(const LocalZone&) = delete;
 
 private:
-    std::optional<std::string> saved_;
+    std::optional<ScopedEnv> tz_;
 };
 
 // US Eastern time as a POSIX rule, so no time zone database is needed:
