@@ -14,9 +14,7 @@ void report(const char* what, std::int32_t status) {
 
 }  // namespace
 
-KeychainItemQuery keychain_item_query(const std::string& account) {
-    return {bundle_id, account};
-}
+KeychainItemQuery keychain_item_query(const std::string& account) { return {bundle_id, account}; }
 
 Result<void> keychain_store(KeychainBackend& keychain, const std::string& account,
                             const std::string& token) {
@@ -53,7 +51,8 @@ void keychain_delete(KeychainBackend& keychain, const std::string& account) {
     if (status != keychain_ok && status != keychain_item_not_found) report("delete", status);
 }
 
-Result<void> keychain_store_task(KeychainBackend& keychain, std::string account, std::string token) {
+Result<void> keychain_store_task(KeychainBackend& keychain, std::string account,
+                                 std::string token) {
     try {
         return keychain_store(keychain, account, token);
     } catch (...) {

@@ -26,8 +26,7 @@ Result<void> sign_in(App& app, const std::string& email, const std::string& pass
         http = locked->http;
     }
 
-    const nlohmann::json body = {
-        {"client", "mac"}, {"email", typed_email}, {"password", password}};
+    const nlohmann::json body = {{"client", "mac"}, {"email", typed_email}, {"password", password}};
     auto credential = request_credential(*http, api_base, "/api/auth/login/", body);
     if (!credential) return fail(credential.error().message);
     return complete_sign_in(app, api_base, credential.value(), typed_email);

@@ -40,8 +40,8 @@ ApiError refusal_for(long status, const json& value) {
 std::optional<json> parse_answer_json(std::string_view body) {
     // `depth` counts the containers around the one that starts.
     const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
-        const bool opens = event == json::parse_event_t::object_start ||
-                           event == json::parse_event_t::array_start;
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (opens && depth >= max_nesting) throw TooDeep{};
         return true;
     };
@@ -65,9 +65,9 @@ ApiResult<json> judge_answer(const HttpExchange& exchange) {
     }
     auto value = parse_answer_json(exchange.body);
     if (!value) {
-        return ApiError{ApiErrorKind::ServerTrouble, is_success(exchange.status)
-                                                         ? "The server sent something unreadable."
-                                                         : "The server is not reachable right now."};
+        return ApiError{ApiErrorKind::ServerTrouble,
+                        is_success(exchange.status) ? "The server sent something unreadable."
+                                                    : "The server is not reachable right now."};
     }
     if (!is_success(exchange.status)) return refusal_for(exchange.status, *value);
     return std::move(*value);

@@ -36,7 +36,8 @@ ApiResult<Record> api_request(const HttpClient& http, const std::string& api_bas
     auto answer = api_exchange(http, api_base, method, path, token, body);
     if (!answer) return answer.error();
     auto record = read_record<Record>(answer.value());
-    if (!record) return ApiError{ApiErrorKind::ServerTrouble, "The server sent something unreadable."};
+    if (!record)
+        return ApiError{ApiErrorKind::ServerTrouble, "The server sent something unreadable."};
     return std::move(*record);
 }
 

@@ -155,9 +155,8 @@ std::optional<Session> read_session(const json& value) {
     if (!m || !(*m)[3]) return std::nullopt;
     Session session;
     if (read_text((*m)[0], session.id) && read_optional_text((*m)[1], session.itemId) &&
-        read_optional_text((*m)[2], session.itemTitle) &&
-        read_text((*m)[3], session.startedAt) && read_number((*m)[4], session.planned) &&
-        read_number((*m)[5], session.pausedMs) &&
+        read_optional_text((*m)[2], session.itemTitle) && read_text((*m)[3], session.startedAt) &&
+        read_number((*m)[4], session.planned) && read_number((*m)[5], session.pausedMs) &&
         read_optional_text((*m)[6], session.pausedAt) &&
         read_optional_text((*m)[7], session.endedAt)) {
         return session;
@@ -184,8 +183,7 @@ std::optional<FocusState> read_focus_state(const json& value) {
     FocusState state;
     if (m && read_optional_text((*m)[0], state.now) &&
         read_optional_record((*m)[1], state.session, read_session) &&
-        read_list((*m)[2], state.guards, read_guard) &&
-        read_map((*m)[3], state.held, read_held)) {
+        read_list((*m)[2], state.guards, read_guard) && read_map((*m)[3], state.held, read_held)) {
         return state;
     }
     return std::nullopt;

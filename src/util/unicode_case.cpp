@@ -43,14 +43,16 @@ std::string to_lower_unicode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     if (locale == static_cast<locale_t>(0)) {
-        for (const char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        for (const char c : text)
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         return out;
     }
     const ThreadLocale in_utf8(locale);
     std::mbstate_t state{};
     for (std::size_t at = 0; at < text.size();) {
         wchar_t code_point = 0;
-        const std::size_t length = std::mbrtowc(&code_point, text.data() + at, text.size() - at, &state);
+        const std::size_t length =
+            std::mbrtowc(&code_point, text.data() + at, text.size() - at, &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
             out += text[at++];
             state = {};
@@ -61,7 +63,8 @@ std::string to_lower_unicode(std::string_view text) {
             // Its full mapping is two code points, beyond the simple mapping.
             out += "i\xCC\x87";
         } else {
-            append_code_point(out, static_cast<wchar_t>(towlower_l(static_cast<wint_t>(code_point), locale)));
+            append_code_point(
+                out, static_cast<wchar_t>(towlower_l(static_cast<wint_t>(code_point), locale)));
         }
         at += used;
     }

@@ -28,7 +28,8 @@ TEST(SecretKeychain, StoresReplacesReadsAndDeletesTheToken) {
     keychain_delete(keychain, base);
     EXPECT_EQ(keychain_read(keychain, base), std::nullopt);
     EXPECT_EQ(keychain.remove(keychain_item_query(base).service, base), keychain_item_not_found);
-    EXPECT_EQ(keychain.update(keychain_item_query(base).service, base, "x"), keychain_item_not_found);
+    EXPECT_EQ(keychain.update(keychain_item_query(base).service, base, "x"),
+              keychain_item_not_found);
     keychain_delete(keychain, base);
     EXPECT_EQ(keychain_read(keychain, other_base), "other");
     keychain_delete(keychain, other_base);

@@ -110,8 +110,8 @@ DemoAnswer demo_answer(const ReceivedRequest& request) {
     const bool signed_in = authorization != request.headers.end() &&
                            authorization->second == std::string("Bearer ") + demo_token;
     if (path == "/api/auth/logout/" && post) return {200, "{}"};
-    const bool known = path == "/api/auth/me/" || path == "/api/focus/state/" ||
-                       path == "/api/snapshot/";
+    const bool known =
+        path == "/api/auth/me/" || path == "/api/focus/state/" || path == "/api/snapshot/";
     if (!known) return detail(404, "Not found.");
     if (post) return detail(405, "Method not allowed.");
     if (!signed_in) return detail(401, "Your session has ended.");

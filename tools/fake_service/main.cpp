@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     zevra::fake::FakeService service(static_cast<std::uint16_t>(port));
     std::cout << "port=" << service.port() << "\n"
               << "API base: " << service.base_url() << "\n"
-              << "Demo sign-in: " << zevra::fake::demo_email << " / "
-              << zevra::fake::demo_password << std::endl;
+              << "Demo sign-in: " << zevra::fake::demo_email << " / " << zevra::fake::demo_password
+              << std::endl;
 
     int received = 0;
     sigwait(&stop, &received);

@@ -24,7 +24,14 @@ const SecretSchema* token_schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -60,13 +67,13 @@ std::int32_t lookup(const std::string& service, const std::string& account, Valu
 
 std::int32_t store(const std::string& service, const std::string& account,
                    const std::string& data) {
-    const ValuePtr value(secret_value_new(data.data(), static_cast<gssize>(data.size()),
-                                          "text/plain"));
+    const ValuePtr value(
+        secret_value_new(data.data(), static_cast<gssize>(data.size()), "text/plain"));
     const std::string label = "Zevra sign-in (" + account + ")";
     GError* raw_error = nullptr;
     secret_password_store_binary_sync(token_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                      value.get(), nullptr, &raw_error, "service",
-                                      service.c_str(), "account", account.c_str(), nullptr);
+                                      value.get(), nullptr, &raw_error, "service", service.c_str(),
+                                      "account", account.c_str(), nullptr);
     const ErrorPtr error(raw_error);
     return error ? status_of(error.get()) : keychain_ok;
 }
@@ -106,8 +113,8 @@ std::int32_t SecretKeychain::copy(const std::string& service, const std::string&
 std::int32_t SecretKeychain::remove(const std::string& service, const std::string& account) {
     GError* raw_error = nullptr;
     const gboolean removed =
-        secret_password_clear_sync(token_schema(), nullptr, &raw_error, "service",
-                                   service.c_str(), "account", account.c_str(), nullptr);
+        secret_password_clear_sync(token_schema(), nullptr, &raw_error, "service", service.c_str(),
+                                   "account", account.c_str(), nullptr);
     const ErrorPtr error(raw_error);
     if (error) return status_of(error.get());
     return removed ? keychain_ok : keychain_item_not_found;

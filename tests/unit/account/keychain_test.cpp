@@ -83,7 +83,10 @@ TEST(Keychain, ReadOutcomesAndTheirTrace) {
         {"refused", -25293, std::nullopt, std::nullopt, "zevra: keychain read refused (-25293)\n"},
         {"no data", 0, std::nullopt, std::nullopt, "zevra: keychain read refused (-50)\n"},
         {"empty data", 0, "", std::nullopt, ""},
-        {"invalid UTF-8", 0, std::string("to\xff" "ken"), std::nullopt, ""},
+        {"invalid UTF-8", 0,
+         std::string("to\xff"
+                     "ken"),
+         std::nullopt, ""},
     };
     for (const auto& c : cases) {
         ScriptedCopy keychain(c.status, c.data);
@@ -116,7 +119,8 @@ class BrokenKeychain : public KeychainBackend {
     std::int32_t update(const std::string&, const std::string&, const std::string&) override {
         throw std::runtime_error("gone");
     }
-    std::int32_t copy(const std::string&, const std::string&, std::optional<std::string>&) override {
+    std::int32_t copy(const std::string&, const std::string&,
+                      std::optional<std::string>&) override {
         throw std::runtime_error("gone");
     }
     std::int32_t remove(const std::string&, const std::string&) override {

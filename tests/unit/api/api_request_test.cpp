@@ -45,32 +45,42 @@ TEST(ApiRequest, MapsEveryAnswerToTheRecordOrItsFailure) {
     const std::vector<AnswerCase> cases = {
         {"401 empty", {Mode::answer, 401, ""}, unreachable},
         {"401 HTML", {Mode::answer, 401, "<html>no</html>"}, unreachable},
-        {"401 empty object", {Mode::answer, 401, "{}"}, ApiError{Unauthorized, "You were signed out."}},
-        {"401 detail", {Mode::answer, 401, R"({"detail":" Token expired. "})"},
+        {"401 empty object",
+         {Mode::answer, 401, "{}"},
+         ApiError{Unauthorized, "You were signed out."}},
+        {"401 detail",
+         {Mode::answer, 401, R"({"detail":" Token expired. "})"},
          ApiError{Unauthorized, " Token expired. "}},
-        {"400 detail", {Mode::answer, 400, R"({"detail":"Wrong password."})"},
+        {"400 detail",
+         {Mode::answer, 400, R"({"detail":"Wrong password."})"},
          ApiError{Refused, "Wrong password."}},
         {"400 empty detail", {Mode::answer, 400, R"({"detail":""})"}, not_accepted},
         {"400 number detail", {Mode::answer, 400, R"({"detail":5})"}, not_accepted},
         {"400 array", {Mode::answer, 400, R"(["detail"])"}, not_accepted},
-        {"400 detail twice", {Mode::answer, 400, R"({"detail":"first","detail":"second"})"},
+        {"400 detail twice",
+         {Mode::answer, 400, R"({"detail":"first","detail":"second"})"},
          ApiError{Refused, "second"}},
         {"400 128 levels", {Mode::answer, 400, nested_arrays(128)}, not_accepted},
         {"400 129 levels", {Mode::answer, 400, nested_arrays(129)}, unreachable},
         {"302 HTML", {Mode::answer, 302, "<html>moved</html>"}, unreachable},
-        {"302 JSON detail", {Mode::answer, 302, R"({"detail":"Moved away."})"},
+        {"302 JSON detail",
+         {Mode::answer, 302, R"({"detail":"Moved away."})"},
          ApiError{Refused, "Moved away."}},
         {"302 JSON", {Mode::answer, 302, "{}"}, not_accepted},
-        {"429 detail", {Mode::answer, 429, R"({"detail":"Slow down"})"},
+        {"429 detail",
+         {Mode::answer, 429, R"({"detail":"Slow down"})"},
          ApiError{Refused, "Too many attempts. Try again in a few minutes."}},
-        {"503 detail", {Mode::answer, 503, R"({"detail":"Maintenance"})"},
+        {"503 detail",
+         {Mode::answer, 503, R"({"detail":"Maintenance"})"},
          ApiError{ServerTrouble, "The server had a problem."}},
         {"500 empty", {Mode::answer, 500, ""}, unreachable},
         {"200 HTML", {Mode::answer, 200, "<html>hello</html>"}, unreadable},
         {"200 null", {Mode::answer, 200, "null"}, unreadable},
         {"200 empty", {Mode::answer, 200, ""}, unreadable},
         {"200 cut short", {Mode::cut_short, 200, credential_json}, unreadable},
-        {"200 then newline", {Mode::answer, 200, std::string(credential_json) + "\r\n"}, std::nullopt},
+        {"200 then newline",
+         {Mode::answer, 200, std::string(credential_json) + "\r\n"},
+         std::nullopt},
         {"200 then text", {Mode::answer, 200, std::string(credential_json) + " x"}, unreadable},
         {"200 two values", {Mode::answer, 200, std::string(credential_json) + "{}"}, unreadable},
         {"200 without user", {Mode::answer, 200, R"({"token":"t1"})"}, unreadable},
@@ -105,8 +115,7 @@ TEST(ApiRequest, NothingListeningIsNoConnection) {
     ::close(probe);
 
     const HttpClient http(milliseconds(2000), milliseconds(5000));
-    const auto result =
-        login(http, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    const auto result = login(http, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), (ApiError{ApiErrorKind::Transport, "No connection."}));
 }
@@ -132,9 +141,9 @@ TEST(ApiRequest, SendsTheRequestInItsWireForm) {
     FakeService service;
     const HttpClient http(milliseconds(2000), milliseconds(5000));
     ASSERT_FALSE(login(http, service.base_url()).ok());  // the demo refuses these credentials
-    const auto state = api_request<FocusState>(http, service.base_url(), HttpMethod::GET,
-                                               "/api/focus/state/", std::string(fake::demo_token),
-                                               std::nullopt);
+    const auto state =
+        api_request<FocusState>(http, service.base_url(), HttpMethod::GET, "/api/focus/state/",
+                                std::string(fake::demo_token), std::nullopt);
     ASSERT_TRUE(state.ok()) << state.error().message;
 
     const auto requests = service.requests();
@@ -168,7 +177,8 @@ TEST(ApiRequest, TokenThatCannotBeAHeaderSendsNothing) {
 
 TEST(ApiRequest, ConcurrentRequestsShareOneClient) {
     FakeService service;
-    service.script("/api/auth/me/", {ScriptedAnswer::Mode::answer, 200, R"({"rev":3})", milliseconds(50)});
+    service.script("/api/auth/me/",
+                   {ScriptedAnswer::Mode::answer, 200, R"({"rev":3})", milliseconds(50)});
     const HttpClient http(milliseconds(2000), milliseconds(5000));
     std::vector<std::jthread> threads;
     std::atomic<int> read{0};

@@ -124,7 +124,8 @@ TEST(RecordsJson, MeIntegerRevisionAndAnyPreferences) {
         {R"({"preferences":[1,2]})", true},
         {R"({"email":null})", false},
     });
-    const auto me = read<Me>(R"({"email":"a@b.c","rev":9223372036854775807,"preferences":{"hour12":true}})");
+    const auto me =
+        read<Me>(R"({"email":"a@b.c","rev":9223372036854775807,"preferences":{"hour12":true}})");
     ASSERT_TRUE(me);
     EXPECT_EQ(me->rev, 9223372036854775807LL);
     EXPECT_EQ(me->preferences, json({{"hour12", true}}));
@@ -157,7 +158,8 @@ TEST(RecordsJson, SnapshotItemValues) {
     ASSERT_EQ(snapshot->items.size(), 2u);
     const Item& first = snapshot->items[0].id == "i1" ? snapshot->items[0] : snapshot->items[1];
     const Item& second = snapshot->items[0].id == "i1" ? snapshot->items[1] : snapshot->items[0];
-    EXPECT_EQ(first, (Item{"i1", "Plan", "2026-03-01", 540.0, {"2026-03-01T08:50:00Z"}, true, "yes"}));
+    EXPECT_EQ(first,
+              (Item{"i1", "Plan", "2026-03-01", 540.0, {"2026-03-01T08:50:00Z"}, true, "yes"}));
     EXPECT_EQ(second, (Item{"i2", "", std::nullopt, std::nullopt, {}, false, std::nullopt}));
 }
 

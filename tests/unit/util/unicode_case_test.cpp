@@ -14,7 +14,10 @@ TEST(UnicodeCase, LowerCasesEveryScript) {
         {"ＡＢＣ", "ａｂｃ"},
         {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret, beyond 16 bits
         {"İstanbul", "i\xCC\x87stanbul"},
-        {"a\xFF" "B", "a\xFF" "b"},  // invalid bytes stay
+        {"a\xFF"
+         "B",
+         "a\xFF"
+         "b"},  // invalid bytes stay
         {"", ""},
     };
     for (const auto& [text, lowered] : cases) EXPECT_EQ(to_lower_unicode(text), lowered) << text;
