@@ -1,7 +1,6 @@
 #include "api/http_client.h"
 
 #include <memory>
-#include <mutex>
 
 #include <curl/curl.h>
 
@@ -10,14 +9,19 @@ namespace {
 
 constexpr const char* user_agent = "Zevra-Mac/0.1.0";
 
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Whether libcurl's process-wide set-up worked; it runs once.
+bool curl_ready() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
 }
 
 size_t collect_body(char* data, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+    try {
+        static_cast<std::string*>(body)->append(data, size * count);
+        return size * count;
+    } catch (...) {
+        return 0;  // ends the transfer: the body counts as broken off
+    }
 }
 
 struct EasyDeleter {
@@ -48,7 +52,7 @@ private:
 HttpClient::HttpClient(std::chrono::milliseconds connect_timeout,
                        std::chrono::milliseconds whole_request_timeout)
     : connect_timeout_(connect_timeout), whole_request_timeout_(whole_request_timeout) {
-    init_curl_once();
+    curl_ready();
 }
 
 HttpExchange HttpClient::perform(const HttpRequest& request) const {
@@ -106,6 +110,7 @@ HttpExchange HttpClient::perform(const HttpRequest& request) const {
 }
 
 std::shared_ptr<HttpClient> make_http_client() {
+    if (!curl_ready()) return nullptr;
     return std::make_shared<HttpClient>(std::chrono::seconds(10), std::chrono::seconds(20));
 }
 

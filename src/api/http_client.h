@@ -40,6 +40,7 @@ private:
 };
 
 // The client the app uses: 10 seconds to connect, 20 for the whole request.
+// Nothing when the HTTP library cannot be set up.
 std::shared_ptr<HttpClient> make_http_client();
 
 }  // namespace zevra

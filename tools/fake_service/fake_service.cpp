@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -71,7 +72,9 @@ std::optional<ReceivedRequest> read_request(int connection) {
 
     std::size_t length = 0;
     if (const auto found = request.headers.find("content-length"); found != request.headers.end()) {
-        length = std::stoul(found->second);
+        const auto& text = found->second;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return std::nullopt;
     }
     request.body = data.substr(head_end + 4);
     while (request.body.size() < length) {
