@@ -1,6 +1,7 @@
 #include "api/http_client.h"
 
 #include <memory>
+#include <mutex>
 
 #include <curl/curl.h>
 
@@ -24,9 +25,8 @@ size_t collect_body(char* data, size_t size, size_t count, void* body) {
     }
 }
 
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
+// Idle handles kept for their open connections; more are closed.
+constexpr std::size_t max_idle_handles = 4;
 
 // A header list that frees itself.
 class HeaderList {
@@ -55,14 +55,56 @@ HttpClient::HttpClient(std::chrono::milliseconds connect_timeout,
     curl_ready();
 }
 
+HttpClient::~HttpClient() {
+    for (void* handle : idle_handles_) curl_easy_cleanup(handle);
+}
+
+// An easy handle serves one request at a time; between requests it waits in
+// the idle list, keeping its kept-alive connections for the next one.
+class HttpClient::Lease {
+public:
+    explicit Lease(const HttpClient& client) : client_(client) {
+        {
+            std::lock_guard lock(client_.idle_mutex_);
+            if (!client_.idle_handles_.empty()) {
+                handle_ = client_.idle_handles_.back();
+                client_.idle_handles_.pop_back();
+            }
+        }
+        if (handle_) {
+            curl_easy_reset(handle_);
+        } else {
+            handle_ = curl_easy_init();
+        }
+    }
+    ~Lease() {
+        if (!handle_) return;
+        std::unique_lock lock(client_.idle_mutex_);
+        if (client_.idle_handles_.size() < max_idle_handles) {
+            client_.idle_handles_.push_back(handle_);
+            return;
+        }
+        lock.unlock();
+        curl_easy_cleanup(handle_);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    CURL* handle() const { return handle_; }
+
+private:
+    const HttpClient& client_;
+    CURL* handle_ = nullptr;
+};
+
 HttpExchange HttpClient::perform(const HttpRequest& request) const {
     HttpExchange exchange;
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) {
+    const Lease lease(*this);
+    CURL* handle = lease.handle();
+    if (!handle) {
         exchange.failure = HttpExchange::Failure::no_answer;
         return exchange;
     }
-    CURL* handle = easy.get();
 
     HeaderList headers;
     bool formed = true;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,12 +32,19 @@ class HttpClient {
 public:
     HttpClient(std::chrono::milliseconds connect_timeout,
                std::chrono::milliseconds whole_request_timeout);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     HttpExchange perform(const HttpRequest& request) const;
 
 private:
+    class Lease;
+
     std::chrono::milliseconds connect_timeout_;
     std::chrono::milliseconds whole_request_timeout_;
+    mutable std::mutex idle_mutex_;
+    mutable std::vector<void*> idle_handles_;  // libcurl easy handles
 };
 
 // The client the app uses: 10 seconds to connect, 20 for the whole request.

@@ -74,7 +74,8 @@ std::optional<ReceivedRequest> read_request(int connection) {
     if (const auto found = request.headers.find("content-length"); found != request.headers.end()) {
         const auto& text = found->second;
         const auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
-        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return std::nullopt;
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+            return std::nullopt;
     }
     request.body = data.substr(head_end + 4);
     while (request.body.size() < length) {
