@@ -1,0 +1,123 @@
+#include "demo_answers.h"
+
+#include <chrono>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "fake_service.h"
+
+namespace zevra::fake {
+namespace {
+
+using nlohmann::json;
+using std::chrono::minutes;
+using std::chrono::system_clock;
+
+constexpr int demo_rev = 7;
+
+std::string utc_text(system_clock::time_point when) {
+    const std::time_t seconds = system_clock::to_time_t(when);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// An item due at `when`, dated and timed in local time, with one reminder at
+// that moment.
+json demo_item(const std::string& id, const std::string& title, system_clock::time_point when) {
+    const std::time_t seconds = system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return {{"id", id},
+            {"title", title},
+            {"date", date},
+            {"start", local.tm_hour * 60 + local.tm_min},
+            {"reminders", json::array({utc_text(when)})},
+            {"done", false},
+            {"cancelled", nullptr}};
+}
+
+json credential() {
+    return {{"token", demo_token}, {"user", {{"email", demo_email}, {"name", demo_name}}}};
+}
+
+json focus_state() {
+    const auto now = system_clock::now();
+    return {{"now", utc_text(now)},
+            {"session",
+             {{"id", "session-1"},
+              {"itemId", "item-report"},
+              {"itemTitle", "Write the quarterly report"},
+              {"startedAt", utc_text(now - minutes(12))},
+              {"planned", 25},
+              {"pausedMs", 0},
+              {"pausedAt", nullptr},
+              {"endedAt", nullptr}}},
+            {"guards", json::array({{{"id", "guard-social"}, {"name", "Social media"}},
+                                    {{"id", "guard-news"}, {"name", "News sites"}}})},
+            {"held",
+             {{"guard-social", {{"locked", true}, {"onDuty", true}}},
+              {"guard-news", {{"locked", false}, {"onDuty", true}}}}}};
+}
+
+json snapshot() {
+    const auto now = system_clock::now();
+    return {{"rev", demo_rev},
+            {"items",
+             {{"a", demo_item("item-report", "Write the quarterly report", now + minutes(2))},
+              {"b", demo_item("item-call", "Call the printer", now + minutes(10))}}}};
+}
+
+json me() {
+    return {{"email", demo_email}, {"rev", demo_rev}, {"preferences", {{"hour12", false}}}};
+}
+
+DemoAnswer detail(int status, const std::string& text) {
+    return {status, json{{"detail", text}}.dump()};
+}
+
+bool non_empty_string(const json& body, const char* key) {
+    return body.is_object() && body.contains(key) && body[key].is_string() &&
+           !body[key].get<std::string>().empty();
+}
+
+}  // namespace
+
+DemoAnswer demo_answer(const ReceivedRequest& request) {
+    const std::string& path = request.path;
+    const bool post = request.method == "POST";
+    const json body = json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+
+    if (path == "/api/auth/login/" && post) {
+        const bool matches = body.is_object() && body.value("email", "") == demo_email &&
+                             body.value("password", "") == demo_password;
+        if (!matches) return detail(400, "Wrong email or password.");
+        return {200, credential().dump()};
+    }
+    if (path == "/api/auth/handoff/redeem/" && post) {
+        if (!non_empty_string(body, "code") || !non_empty_string(body, "verifier")) {
+            return detail(400, "That sign-in link is no longer valid.");
+        }
+        return {200, credential().dump()};
+    }
+
+    const auto authorization = request.headers.find("authorization");
+    const bool signed_in = authorization != request.headers.end() &&
+                           authorization->second == std::string("Bearer ") + demo_token;
+    if (path == "/api/auth/logout/" && post) return {200, "{}"};
+    const bool known =
+        path == "/api/auth/me/" || path == "/api/focus/state/" || path == "/api/snapshot/";
+    if (!known) return detail(404, "Not found.");
+    if (post) return detail(405, "Method not allowed.");
+    if (!signed_in) return detail(401, "Your session has ended.");
+    if (path == "/api/auth/me/") return {200, me().dump()};
+    if (path == "/api/focus/state/") return {200, focus_state().dump()};
+    return {200, snapshot().dump()};
+}
+
+}  // namespace zevra::fake
