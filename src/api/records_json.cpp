@@ -1,5 +1,7 @@
 #include "api/records_json.h"
 
+#include "util/json_integer.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -61,21 +63,11 @@ bool read_optional_number(const json* member, std::optional<double>& out) {
     return true;
 }
 
-// An integer is a number written without fraction or exponent (the parser
-// then keeps it as an integer) that fits a signed 64-bit value.
 bool read_integer(const json* member, std::int64_t& out) {
     if (!member) return true;
-    if (member->is_number_unsigned()) {
-        const auto value = member->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return false;
-        }
-        out = static_cast<std::int64_t>(value);
-        return true;
-    }
-    if (!member->is_number_integer()) return false;
-    out = member->get<std::int64_t>();
-    return true;
+    const auto value = json_int64(*member);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 bool read_bool(const json* member, bool& out) {

@@ -1,8 +1,5 @@
 #include "util/unicode.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
 #include <optional>
 
 namespace zevra {
@@ -55,31 +52,6 @@ std::optional<Decoded> decode_before(std::string_view text, std::size_t end) {
     return decoded;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The UTF-8 locale whose case tables the app uses, whatever the process's own
-// locale is.
-locale_t utf8_locale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    return locale;
-}
-
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -111,26 +83,6 @@ std::string_view trim_white_space(std::string_view text) {
         end -= decoded->length;
     }
     return text.substr(begin, end - begin);
-}
-
-std::string to_lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    const locale_t locale = utf8_locale();
-    for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = decode_at(text, at);
-        if (!decoded) {
-            out += text[at++];
-            continue;
-        }
-        const char32_t code_point = decoded->code_point;
-        const auto lower =
-            locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(code_point), locale))
-                   : (code_point < 0x80 ? static_cast<char32_t>(std::tolower(code_point)) : code_point);
-        append_utf8(out, lower);
-        at += decoded->length;
-    }
-    return out;
 }
 
 }  // namespace zevra

@@ -1,7 +1,6 @@
 #pragma once
 // The few Unicode rules the app needs on UTF-8 text.
 
-#include <string>
 #include <string_view>
 
 namespace zevra {
@@ -14,10 +13,5 @@ bool is_unicode_white_space(char32_t code_point);
 // The text without leading and trailing Unicode White_Space. Invalid UTF-8 at
 // either end is left as it is.
 std::string_view trim_white_space(std::string_view text);
-
-// The text with every letter mapped to its Unicode lower-case form (the
-// C.UTF-8 locale's mapping, one code point to one). Invalid UTF-8 bytes are
-// kept as they are.
-std::string to_lower(std::string_view text);
 
 }  // namespace zevra

@@ -20,11 +20,5 @@ TEST(Unicode, ValidatesUtf8) {
     EXPECT_FALSE(is_valid_utf8("abc\xe2\x82"));       // cut short
 }
 
-TEST(Unicode, LowerCasesBeyondAscii) {
-    EXPECT_EQ(to_lower("Ünïcode ÉCOLE ΣΟΦΊΑ Ж"), "ünïcode école σοφία ж");
-    EXPECT_EQ(to_lower("A@Example.COM"), "a@example.com");
-    EXPECT_EQ(to_lower("x\xffY"), "x\xffy");
-}
-
 }  // namespace
 }  // namespace zevra
