@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "account/sync_loop.h"
+#include "api/http_client.h"
 #include "lib/app.h"
 #include "lib/startup_config.h"
 #include "state/ledger_file.h"
@@ -23,6 +25,8 @@ Result<void> setup(App& app, std::span<const std::string> args) {
     data.data_dir = choose_data_dir(*app_data_dir);
     data.settings = read_settings(data.data_dir);
     data.api_base = choose_base("ZEVRA_API_URL", data.settings.api_url);
+    data.http = make_http_client();
+    if (!data.http) return fail("an http client: the HTTP library could not be set up");
     data.started_hidden = started_hidden(args);
     data.handled = read_ledger(data.data_dir);
     data.web_base = choose_base("ZEVRA_WEB_URL", data.settings.web_url);
@@ -40,6 +44,7 @@ Result<void> setup(App& app, std::span<const std::string> args) {
         platform.shell.set_activation_policy(ActivationPolicy::accessory);
     }
 
+    app.start_background_task([&app] { account_sync_loop(app); });
     app.start_background_task([&app] { tray_ticker(app); });
     return {};
 }

@@ -50,7 +50,10 @@ TEST_F(Setup, FreshStartHoldsTheStartValues) {
     EXPECT_FALSE(d.installer);
     EXPECT_FALSE(d.started_hidden);
     EXPECT_FALSE(d.autostart);
+    EXPECT_TRUE(d.http);
     EXPECT_EQ(test.notifications.setup_calls, 1);
+    EXPECT_TRUE(test.menu_bar.built_spec);
+    EXPECT_EQ(test.background_tasks.size(), 2u);  // the account sync loop and the ticker
     EXPECT_TRUE(test.shell.window_calls().empty());
     EXPECT_FALSE(std::filesystem::exists(app_data / "settings.json"));  // nothing written
 }
@@ -91,6 +94,12 @@ TEST_F(Setup, LoginItemThatCannotBeReadCountsAsOff) {
     test.login_item.read_fails = true;
     ASSERT_TRUE(run_setup().ok());
     EXPECT_FALSE(data().autostart);
+}
+
+TEST_F(Setup, FailsWhenTheMenuBarCannotBeBuilt) {
+    test.menu_bar.failure = "no menu";
+    EXPECT_FALSE(run_setup().ok());
+    EXPECT_TRUE(test.background_tasks.empty());
 }
 
 TEST_F(Setup, FailsWithoutTheApplicationDataFolderEvenWithTheVariableSet) {
