@@ -1,7 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the app and starts it.
+# Installs what is needed, builds the app and starts it. Unless ZEVRA_API_URL
+# or ZEVRA_WEB_URL is set, the app talks to the local fake service, started
+# here on a free loopback port with a demo account.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZEVRA_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-exec "${ZEVRA_BUILD_DIR:-$root/build}/zevra" "$@"
+
+if [ -z "${ZEVRA_API_URL:-}" ] && [ -z "${ZEVRA_WEB_URL:-}" ]; then
+  banner=$(mktemp)
+  "$build/zevra-fake-service" --port 0 >"$banner" &
+  fake_service=$!
+  trap 'kill "$fake_service" 2>/dev/null; rm -f "$banner"' EXIT
+  until grep -q '^Demo sign-in' "$banner"; do
+    kill -0 "$fake_service" 2>/dev/null || { echo "the fake service did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  port=$(sed -n 's/^port=//p' "$banner")
+  export ZEVRA_API_URL="http://127.0.0.1:$port" ZEVRA_WEB_URL="http://127.0.0.1:$port"
+  echo "Local fake service on $ZEVRA_API_URL"
+  grep '^Demo sign-in' "$banner"
+fi
+
+"$build/zevra" "$@"
