@@ -7,3 +7,8 @@ add_test(NAME window_e2e
   COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE}
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_e2e.py --app $<TARGET_FILE:zevra>)
 set_tests_properties(window_e2e PROPERTIES TIMEOUT 120 LABELS "integration;window")
+
+add_test(NAME window_lifecycle
+  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE}
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_lifecycle.py --app $<TARGET_FILE:zevra>)
+set_tests_properties(window_lifecycle PROPERTIES TIMEOUT 120 LABELS "integration;window")
