@@ -8,9 +8,14 @@ target_link_libraries(zevra_embed_assets PRIVATE PkgConfig::BROTLI OpenSSL::Cryp
 set(ZEVRA_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(ZEVRA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 file(MAKE_DIRECTORY ${ZEVRA_PAGE_DIR})
-file(GLOB_RECURSE ZEVRA_UI_INPUTS CONFIGURE_DEPENDS
-  ${ZEVRA_UI_DIR}/src/* ${ZEVRA_UI_DIR}/public/* ${ZEVRA_UI_DIR}/*.html ${ZEVRA_UI_DIR}/*.js
-  ${ZEVRA_UI_DIR}/*.mjs ${ZEVRA_UI_DIR}/*.ts ${ZEVRA_UI_DIR}/*.json)
+# The page's own sources: its top-level files and src/ and public/, never
+# node_modules/ or the dist/ it builds.
+file(GLOB ZEVRA_UI_TOP_INPUTS CONFIGURE_DEPENDS
+  ${ZEVRA_UI_DIR}/*.html ${ZEVRA_UI_DIR}/*.js ${ZEVRA_UI_DIR}/*.mjs ${ZEVRA_UI_DIR}/*.ts
+  ${ZEVRA_UI_DIR}/*.json)
+file(GLOB_RECURSE ZEVRA_UI_TREE_INPUTS CONFIGURE_DEPENDS
+  ${ZEVRA_UI_DIR}/src/* ${ZEVRA_UI_DIR}/public/*)
+set(ZEVRA_UI_INPUTS ${ZEVRA_UI_TOP_INPUTS} ${ZEVRA_UI_TREE_INPUTS})
 
 add_custom_command(
   OUTPUT ${ZEVRA_PAGE_DIR}/dist.stamp
