@@ -74,6 +74,26 @@ window.__ZEVRA_BRIDGE__.invoke(%s, %s).then(
 """
 
 
+FETCH = """
+const done = arguments[arguments.length - 1];
+Promise.all([fetch('/'), fetch('/no/such/file.js')]).then(
+  ([root, missing]) => done({root: root.status, missing: missing.status,
+                             policy: root.headers.get('content-security-policy')}),
+  (error) => done({error: String(error)}));
+"""
+
+LISTEN = """
+window.__autostartSeen = [];
+window.__ZEVRA_BRIDGE__.listen('state', (view) => window.__autostartSeen.push(view.autostart));
+"""
+
+WAIT_FOR_AUTOSTART = """
+const done = arguments[arguments.length - 1];
+const look = () => window.__autostartSeen.includes(true) ? done(true) : setTimeout(look, 50);
+look();
+"""
+
+
 def invoke(driver, name, args):
     return driver.script(INVOKE % (json.dumps(name), json.dumps(args)), asynchronous=True)
 
@@ -123,6 +143,24 @@ def check(app):
             unknown = invoke(driver, "no_such_command", {})
             assert not unknown["ok"], unknown
             assert isinstance(unknown["error"], str) and "no_such_command" in unknown["error"]
+
+            # The scheme answers the table's files only, the document with its policy.
+            served = driver.script(FETCH, asynchronous=True)
+            assert served["root"] == 200 and served["missing"] == 404, served
+            assert served["policy"].startswith("default-src 'self';"), served
+            assert "connect-src zevra://app;" in served["policy"], served
+            assert "'sha256-" in served["policy"], served
+
+            # Events reach listeners; the login item is a real autostart entry.
+            driver.script(LISTEN)
+            assert invoke(driver, "set_autostart", {"on": True}) == {"ok": True, "value": None}
+            seen = driver.script(WAIT_FOR_AUTOSTART, asynchronous=True)
+            assert seen is True, seen
+            entry = os.path.join(home, "config", "autostart", "app.zevra.desktop.desktop")
+            with open(entry, encoding="utf-8") as f:
+                assert f'Exec="{app}" --hidden\n' in f.read()
+            assert invoke(driver, "set_autostart", {"on": False})["ok"]
+            assert not os.path.exists(entry)
 
             bad = invoke(driver, "ready", {"hour12": "yes"})
             assert not bad["ok"] and "hour12" in bad["error"], bad
