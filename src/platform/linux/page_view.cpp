@@ -125,7 +125,10 @@ void PageView::on_message(WebKitUserContentManager*, WebKitJavascriptResult* mes
 void PageView::handle_message(const std::string& text) {
     const auto message = nlohmann::json::parse(text, nullptr, false);
     if (!message.is_object()) return;
-    if (message.value("drag", false)) return handlers_.on_drag();
+    if (const auto drag = message.find("drag"); drag != message.end()) {
+        if (*drag == true) handlers_.on_drag();
+        return;
+    }
 
     const auto token = message.find("token");
     const auto id = message.find("id");
