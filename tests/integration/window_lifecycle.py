@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The real window's life: shown once the page is ready, a close request only
-hides it, a second launch shows it again; started with --hidden it stays
+"""The real window's life: shown once the page is ready at 380x700, its drag
+strip moves it, a close request only hides it, a second launch shows it again; started with --hidden it stays
 hidden until a second launch.
 
 Run inside `xvfb-run -a dbus-run-session`. There is no window manager under
@@ -60,6 +60,24 @@ def all_windows(pid):
     return [int(w) for w in found.stdout.split()]
 
 
+def geometry(window):
+    found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                           capture_output=True, text=True, check=True)
+    values = dict(line.split("=", 1) for line in found.stdout.split())
+    return {key: int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")}
+
+
+def press_and_move(x, y, dx, dy):
+    def xdotool(*args):
+        subprocess.run(["xdotool", *map(str, args)], check=True)
+        time.sleep(0.2)
+    xdotool("mousemove", x, y)
+    xdotool("mousedown", 1)
+    xdotool("mousemove", x + dx // 2, y + dy // 2)
+    xdotool("mousemove", x + dx, y + dy)
+    xdotool("mouseup", 1)
+
+
 def wait_until(condition, what, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -97,6 +115,17 @@ def normal_launch(app, env):
     try:
         wait_until(lambda: visible_windows(pid), "the window is shown after ready")
         window = visible_windows(pid)[0]
+        start = geometry(window)
+        assert (start["WIDTH"], start["HEIGHT"]) == (380, 700), start
+
+        # A press below the drag strip leaves the window where it is; a press
+        # on the strip moves it with the pointer.
+        press_and_move(start["X"] + 100, start["Y"] + 300, 60, 40)
+        assert geometry(window) == start, "a press on the page moved the window"
+        press_and_move(start["X"] + 100, start["Y"] + 10, 60, 40)
+        wait_until(lambda: (geometry(window)["X"], geometry(window)["Y"]) ==
+                   (start["X"] + 60, start["Y"] + 40), "the drag strip moved the window", 5)
+
         request_close(window)
         wait_until(lambda: not visible_windows(pid), "the close request hid the window")
         assert window in all_windows(pid), "the window was destroyed instead of hidden"
