@@ -38,6 +38,6 @@ void on_focus_gained(App& app) {
     if (app.state) app.state->wake_both();
 }
 
-void on_reopen(App& app) { show_main_window(app); }
+void on_second_instance(App& app) { show_main_window(app); }
 
 }  // namespace zevra

@@ -17,7 +17,8 @@ void on_close_requested(App& app);
 // The window gained the keyboard focus: both loops start a pass.
 void on_focus_gained(App& app);
 
-// The app was opened again while it runs (a second launch or an activation).
-void on_reopen(App& app);
+// The app was launched again while it runs (or activated by the desktop): the
+// window is shown; the second launch's arguments are not looked at.
+void on_second_instance(App& app);
 
 }  // namespace zevra

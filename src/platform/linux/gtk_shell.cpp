@@ -49,7 +49,7 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
                               gpointer self) {
     auto& shell = *static_cast<GtkShell*>(self);
     if (g_application_command_line_get_is_remote(command_line)) {
-        shell.handlers_.on_reopen();
+        shell.handlers_.on_second_instance();
     } else if (!shell.started_) {
         shell.started_ = true;
         shell.handlers_.on_start();
@@ -58,7 +58,7 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
 }
 
 void GtkShell::on_activate(GApplication*, gpointer self) {
-    static_cast<GtkShell*>(self)->handlers_.on_reopen();
+    static_cast<GtkShell*>(self)->handlers_.on_second_instance();
 }
 
 void GtkShell::create_window() {

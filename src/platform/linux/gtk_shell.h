@@ -24,7 +24,7 @@ struct ShellHandlers {
     std::function<void()> on_start;  // once, when the event loop starts
     std::function<void()> on_close_requested;
     std::function<void()> on_focus_gained;
-    std::function<void()> on_reopen;  // a second launch or an activation
+    std::function<void()> on_second_instance;  // a second launch or an activation
 };
 
 class GtkShell final : public Shell {

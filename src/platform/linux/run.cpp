@@ -53,7 +53,7 @@ int run(int argc, char** argv) {
             },
         .on_close_requested = [app] { on_close_requested(*app); },
         .on_focus_gained = [app] { on_focus_gained(*app); },
-        .on_reopen = [app] { on_reopen(*app); },
+        .on_second_instance = [app] { on_second_instance(*app); },
     });
     if (!built) {
         std::fprintf(stderr, "could not start Zevra: %s\n", built.error().c_str());

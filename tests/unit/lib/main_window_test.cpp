@@ -117,12 +117,12 @@ TEST(WindowEvents, FocusWakesBothLoopsEveryTime) {
     EXPECT_TRUE(test.shell.window_calls().empty());
 }
 
-TEST(WindowEvents, ReopenShowsTheWindowEvenWhenStartedHidden) {
+TEST(WindowEvents, SecondInstanceShowsTheWindowEvenWhenStartedHidden) {
     TestApp test;
     AppData data;
     data.started_hidden = true;
     test.start(std::move(data));
-    on_reopen(test.app);
+    on_second_instance(test.app);
     EXPECT_EQ(test.shell.window_calls(), shown);
 }
 
