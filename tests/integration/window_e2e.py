@@ -109,7 +109,7 @@ def wait_for_page(driver, deadline):
     raise AssertionError("the page did not load")
 
 
-def check(app):
+def check(app, driver_program):
     with tempfile.TemporaryDirectory(prefix="zevra-e2e-") as home:
         env = dict(os.environ,
                    ZEVRA_AUTOMATION="1",
@@ -119,7 +119,7 @@ def check(app):
                    ZEVRA_API_URL="http://127.0.0.1:9",
                    ZEVRA_WEB_URL="http://127.0.0.1:9")
         port = free_port()
-        driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+        driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
                                           stdout=subprocess.DEVNULL)
         driver = WebDriver(port)
         try:
@@ -174,8 +174,9 @@ def check(app):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
+    parser.add_argument("--driver", default="WebKitWebDriver")
     options = parser.parse_args()
-    check(os.path.abspath(options.app))
+    check(os.path.abspath(options.app), options.driver)
     print("window e2e: ok")
 
 
