@@ -1,7 +1,65 @@
 #include "platform/linux/run.h"
 
-namespace zevra {
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int run(int, char**) { return 0; }
+#include "lib/app.h"
+#include "lib/invoke_handler.h"
+#include "lib/setup.h"
+#include "lib/startup_config.h"
+#include "lib/window_events.h"
+#include "platform/linux/embedded_page.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/shell_config.h"
+
+namespace zevra {
+namespace {
+
+// End-to-end tests set this so a WebDriver session can drive the window.
+bool automation_requested() { return env_nonempty("ZEVRA_AUTOMATION") == "1"; }
+
+// Ends the process without running destructors: detached tasks may still be
+// using the app.
+[[noreturn]] void end_process(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    // A write to a socket or pipe whose reader has gone fails with EPIPE
+    // instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string> args(argv, argv + argc);
+    // The configuration, the platform and the app live as long as the process.
+    const auto* config = new ShellConfig(
+        build_context_on_own_thread(embedded_page_assets(), page_bridge_script()));
+    auto* platform = new LinuxPlatform(*config, automation_requested());
+    auto* app = new App(platform->platform());
+
+    const Result<void> built = platform->shell.build(ShellHandlers{
+        .on_call = [app](const CommandCall& call) { return invoke_handler(*app, call); },
+        .on_start =
+            [app, args] {
+                const Result<void> done = setup(*app, args);
+                if (done) return;
+                std::fprintf(stderr, "zevra: setup failed: %s\n", done.error().c_str());
+                end_process(1);
+            },
+        .on_close_requested = [app] { on_close_requested(*app); },
+        .on_focus_gained = [app] { on_focus_gained(*app); },
+        .on_second_instance = [app] { on_second_instance(*app); },
+    });
+    if (!built) {
+        std::fprintf(stderr, "could not start Zevra: %s\n", built.error().c_str());
+        end_process(1);
+    }
+    end_process(platform->shell.run(argc, argv));
+}
 
 }  // namespace zevra

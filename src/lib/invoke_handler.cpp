@@ -1,0 +1,44 @@
+#include "lib/invoke_handler.h"
+
+#include <map>
+#include <string_view>
+
+#include "lib/command_table.h"
+#include "lib/inline_commands.h"
+#include "lib/runtime.h"
+#include "lib/window_events.h"
+
+namespace zevra {
+namespace {
+
+const std::map<std::string_view, Command>& commands() {
+    static const std::map<std::string_view, Command> table{
+        {"ready", runs_inline(ready, "hour12")},
+        {"get_state", runs_inline(get_state)},
+        {"refresh", runs_inline(refresh)},
+        {"open_page", runs_inline(open_page, "page")},
+        {"open_zevra", runs_inline(open_zevra)},
+        {"set_autostart", runs_inline(set_autostart, "on")},
+        {"sign_out_keeps_helper", runs_inline(sign_out_keeps_helper)},
+        {"cancel_browser_sign_in", runs_inline(cancel_browser_sign_in)},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool invoke_handler(App& app, const CommandCall& call) {
+    const auto found = commands().find(call.name);
+    if (found == commands().end()) return false;
+    const Command& command = found->second;
+    if (command.runs == Command::Runs::inline_on_main) {
+        call.answer(command.body(app, CommandArgs(call.name, call.args)));
+        return true;
+    }
+    spawn([&app, &command, call] {
+        call.answer(command.body(app, CommandArgs(call.name, call.args)));
+    });
+    return true;
+}
+
+}  // namespace zevra

@@ -1,0 +1,15 @@
+#include "platform/linux/linux_platform.h"
+
+#include "platform/linux/xdg_paths.h"
+
+namespace zevra {
+
+LinuxPlatform::LinuxPlatform(const ShellConfig& config, bool automation)
+    : shell(config, automation),
+      login_item(AutostartLoginItem::default_entry_file(), own_binary_path()) {}
+
+Platform LinuxPlatform::platform() {
+    return Platform{shell, menu_bar, login_item, opener, keychain, notifications};
+}
+
+}  // namespace zevra

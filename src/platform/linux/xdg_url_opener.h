@@ -1,0 +1,15 @@
+#pragma once
+// Opens URLs with the desktop's xdg-open.
+
+#include "platform/url_opener.h"
+
+namespace zevra {
+
+class XdgUrlOpener : public UrlOpener {
+public:
+    // Starts xdg-open without waiting; the child is reaped by GLib, and a
+    // failure to start it is ignored.
+    void open(const std::string& url) override;
+};
+
+}  // namespace zevra

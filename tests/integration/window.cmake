@@ -1,0 +1,16 @@
+# The real window under Xvfb on a private D-Bus session.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(XVFB_RUN xvfb-run REQUIRED)
+find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
+
+add_test(NAME window_e2e
+  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE}
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_e2e.py --app $<TARGET_FILE:zevra>
+          --driver ${WEBKIT_WEBDRIVER})
+set_tests_properties(window_e2e PROPERTIES TIMEOUT 120 LABELS "integration;window")
+
+add_test(NAME window_lifecycle
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE}
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_lifecycle.py --app $<TARGET_FILE:zevra>)
+set_tests_properties(window_lifecycle PROPERTIES TIMEOUT 120 LABELS "integration;window")

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Drives the real app through WebKitWebDriver: the page loads under its
+content-security policy and the command bridge answers from native code.
+
+Run inside `xvfb-run -a dbus-run-session`; the app's folders live in a
+temporary directory and the driver listens on a free port."""
+
+import argparse
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriver:
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=60) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f"{method} {path}: {error.read().decode()}") from None
+
+    def wait_ready(self, deadline):
+        while time.monotonic() < deadline:
+            try:
+                if self.request("GET", "/status").get("ready"):
+                    return
+            except (OSError, AssertionError):
+                pass
+            time.sleep(0.1)
+        raise AssertionError("the WebDriver did not start")
+
+    def start(self, app):
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": app, "args": []}}}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+
+    def script(self, source, asynchronous=False):
+        kind = "async" if asynchronous else "sync"
+        return self.request("POST", f"/session/{self.session}/execute/{kind}",
+                            {"script": source, "args": []})
+
+    def stop(self):
+        if self.session:
+            try:
+                self.request("DELETE", f"/session/{self.session}")
+            except (OSError, AssertionError):
+                pass
+
+
+INVOKE = """
+const done = arguments[arguments.length - 1];
+window.__ZEVRA_BRIDGE__.invoke(%s, %s).then(
+  (value) => done({ok: true, value}),
+  (error) => done({ok: false, error}));
+"""
+
+
+FETCH = """
+const done = arguments[arguments.length - 1];
+Promise.all([fetch('/'), fetch('/no/such/file.js')]).then(
+  ([root, missing]) => done({root: root.status, missing: missing.status,
+                             policy: root.headers.get('content-security-policy')}),
+  (error) => done({error: String(error)}));
+"""
+
+LISTEN = """
+window.__autostartSeen = [];
+window.__ZEVRA_BRIDGE__.listen('state', (view) => window.__autostartSeen.push(view.autostart));
+"""
+
+WAIT_FOR_AUTOSTART = """
+const done = arguments[arguments.length - 1];
+const look = () => window.__autostartSeen.includes(true) ? done(true) : setTimeout(look, 50);
+look();
+"""
+
+
+def invoke(driver, name, args):
+    return driver.script(INVOKE % (json.dumps(name), json.dumps(args)), asynchronous=True)
+
+
+def wait_for_page(driver, deadline):
+    while time.monotonic() < deadline:
+        loaded = driver.script(
+            "return document.readyState === 'complete' && !!document.getElementById('root') "
+            "&& !!window.__ZEVRA_BRIDGE__ ? document.title : null;")
+        if loaded is not None:
+            return loaded
+        time.sleep(0.1)
+    raise AssertionError("the page did not load")
+
+
+def check(app, driver_program):
+    with tempfile.TemporaryDirectory(prefix="zevra-e2e-") as home:
+        env = dict(os.environ,
+                   ZEVRA_AUTOMATION="1",
+                   HOME=home,
+                   XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   ZEVRA_API_URL="http://127.0.0.1:9",
+                   ZEVRA_WEB_URL="http://127.0.0.1:9")
+        port = free_port()
+        driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
+                                          stdout=subprocess.DEVNULL)
+        driver = WebDriver(port)
+        try:
+            deadline = time.monotonic() + 60
+            driver.wait_ready(deadline)
+            driver.start(app)
+
+            title = wait_for_page(driver, deadline)
+            assert title == "Zevra", f"document title {title!r}"
+
+            # The policy is in force: the page may not evaluate strings.
+            evaluated = driver.script(
+                "try { eval('1'); return 'evaluated'; } catch (e) { return e.name; }")
+            assert evaluated == "EvalError", f"eval under the policy gave {evaluated!r}"
+            assert driver.script("return window.isSecureContext;") is True
+
+            state = invoke(driver, "get_state", {})
+            assert state["ok"], state
+            assert "link" in state["value"], state
+
+            unknown = invoke(driver, "no_such_command", {})
+            assert not unknown["ok"], unknown
+            assert isinstance(unknown["error"], str) and "no_such_command" in unknown["error"]
+
+            # The scheme answers the table's files only, the document with its policy.
+            served = driver.script(FETCH, asynchronous=True)
+            assert served["root"] == 200 and served["missing"] == 404, served
+            assert served["policy"].startswith("default-src 'self';"), served
+            assert "connect-src zevra://app;" in served["policy"], served
+            assert "'sha256-" in served["policy"], served
+
+            # Events reach listeners; the login item is a real autostart entry.
+            driver.script(LISTEN)
+            assert invoke(driver, "set_autostart", {"on": True}) == {"ok": True, "value": None}
+            seen = driver.script(WAIT_FOR_AUTOSTART, asynchronous=True)
+            assert seen is True, seen
+            entry = os.path.join(home, "config", "autostart", "app.zevra.desktop.desktop")
+            with open(entry, encoding="utf-8") as f:
+                assert f'Exec="{app}" --hidden\n' in f.read()
+            assert invoke(driver, "set_autostart", {"on": False})["ok"]
+            assert not os.path.exists(entry)
+
+            bad = invoke(driver, "ready", {"hour12": "yes"})
+            assert not bad["ok"] and "hour12" in bad["error"], bad
+            assert invoke(driver, "ready", {"hour12": False}) == {"ok": True, "value": None}
+        finally:
+            driver.stop()
+            driver_process.terminate()
+            driver_process.wait(timeout=10)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--driver", default="WebKitWebDriver")
+    options = parser.parse_args()
+    check(os.path.abspath(options.app), options.driver)
+    print("window e2e: ok")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
