@@ -3,8 +3,10 @@
 #include <map>
 #include <string_view>
 
+#include "account/sign_in.h"
 #include "lib/command_table.h"
 #include "lib/inline_commands.h"
+#include "lib/notification_commands.h"
 #include "lib/runtime.h"
 #include "lib/window_events.h"
 
@@ -21,6 +23,9 @@ const std::map<std::string_view, Command>& commands() {
         {"set_autostart", runs_inline(set_autostart, "on")},
         {"sign_out_keeps_helper", runs_inline(sign_out_keeps_helper)},
         {"cancel_browser_sign_in", runs_inline(cancel_browser_sign_in)},
+        {"sign_in", runs_as_task(sign_in, "email", "password")},
+        {"notifications_allow", runs_as_task(notifications_allow)},
+        {"notifications_test", runs_as_task(notifications_test)},
     };
     return table;
 }

@@ -3,7 +3,9 @@
 
 #include "platform/linux/autostart_login_item.h"
 #include "platform/linux/gtk_shell.h"
-#include "platform/linux/pending_platform.h"
+#include "platform/linux/indicator_menu_bar.h"
+#include "platform/linux/native_notifications.h"
+#include "platform/linux/secret_keychain.h"
 #include "platform/linux/xdg_url_opener.h"
 #include "platform/platform.h"
 
@@ -15,11 +17,11 @@ struct LinuxPlatform {
     Platform platform();
 
     GtkShell shell;
-    PendingMenuBar menu_bar;
+    IndicatorMenuBar menu_bar;
     AutostartLoginItem login_item;
     XdgUrlOpener opener;
-    PendingKeychain keychain;
-    PendingNotifications notifications;
+    SecretKeychain keychain;
+    NativeNotifications notifications;
 };
 
 }  // namespace zevra

@@ -11,7 +11,6 @@
 #include "fake_platform.h"
 #include "lib/invoke_handler.h"
 #include "lib/open_url.h"
-#include "platform/linux/pending_platform.h"
 
 namespace zevra::testing {
 namespace {
