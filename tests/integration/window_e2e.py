@@ -82,6 +82,25 @@ Promise.all([fetch('/'), fetch('/no/such/file.js')]).then(
   (error) => done({error: String(error)}));
 """
 
+# A fetch to another origin is refused by the policy (not merely unanswered):
+# the page sees a security-policy violation naming the blocked address.
+FOREIGN_FETCH = """
+const done = arguments[arguments.length - 1];
+let fetched = false;
+document.addEventListener('securitypolicyviolation',
+  (event) => done({fetched, directive: event.effectiveDirective, blocked: event.blockedURI}));
+fetch('http://127.0.0.1:9/elsewhere').then(() => { fetched = true; }, () => {});
+setTimeout(() => done({fetched, directive: null}), 5000);
+"""
+
+# The page's fonts arrive through the scheme under the policy.
+FONTS = """
+const done = arguments[arguments.length - 1];
+document.fonts.load('16px "Inter Variable"').then(
+  (faces) => done({loaded: faces.length, status: [...document.fonts].map((f) => f.status)}),
+  (error) => done({error: String(error)}));
+"""
+
 LISTEN = """
 window.__autostartSeen = [];
 window.__ZEVRA_BRIDGE__.listen('state', (view) => window.__autostartSeen.push(view.autostart));
@@ -150,6 +169,14 @@ def check(app, driver_program):
             assert served["policy"].startswith("default-src 'self';"), served
             assert "connect-src zevra://app;" in served["policy"], served
             assert "'sha256-" in served["policy"], served
+
+            foreign = driver.script(FOREIGN_FETCH, asynchronous=True)
+            assert not foreign["fetched"] and foreign["directive"] == "connect-src", foreign
+            fonts = driver.script(FONTS, asynchronous=True)
+            assert fonts.get("loaded", 0) >= 1 and "loaded" in fonts["status"], fonts
+            script_loaded = driver.script(
+                "return [...document.scripts].some((s) => s.src.startsWith('zevra://app/'));")
+            assert script_loaded is True
 
             # Events reach listeners; the login item is a real autostart entry.
             driver.script(LISTEN)

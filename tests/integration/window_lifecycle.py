@@ -109,6 +109,14 @@ class RunningApp:
         self.process.wait(timeout=10)
 
 
+def take_picture(window):
+    """Leaves window.png in the test's folder: the blank page under its drag
+    strip in the ground colour, for people to look at."""
+    time.sleep(1)  # let the page paint
+    subprocess.run(["import", "-window", str(window), os.path.join(os.getcwd(), "window.png")],
+                   check=True, timeout=30)
+
+
 def normal_launch(app, env):
     running = RunningApp(app, env, [])
     pid = running.process.pid
@@ -117,6 +125,7 @@ def normal_launch(app, env):
         window = visible_windows(pid)[0]
         start = geometry(window)
         assert (start["WIDTH"], start["HEIGHT"]) == (380, 700), start
+        take_picture(window)
 
         # A press below the drag strip leaves the window where it is; a press
         # on the strip moves it with the pointer.
