@@ -4,10 +4,12 @@ find_program(XVFB_RUN xvfb-run REQUIRED)
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 
+# With a keyring of its own, so the sign-in reaches a real Secret Service.
 add_test(NAME window_e2e
-  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE}
-          ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_e2e.py --app $<TARGET_FILE:zevra>
-          --driver ${WEBKIT_WEBDRIVER})
+  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+          ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_e2e.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
 set_tests_properties(window_e2e PROPERTIES TIMEOUT 120 LABELS "integration;window")
 
 add_test(NAME window_lifecycle

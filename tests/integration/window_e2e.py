@@ -101,6 +101,21 @@ document.fonts.load('16px "Inter Variable"').then(
   (error) => done({error: String(error)}));
 """
 
+# Keeps every view the page receives.
+RECORD_VIEWS = """
+window.__views = [];
+window.__ZEVRA_BRIDGE__.listen('state', (view) => window.__views.push(view));
+"""
+
+WAIT_FOR_SESSION = """
+const done = arguments[arguments.length - 1];
+const look = () => {
+  const view = window.__views.find((v) => v.link === 'connected' && v.session);
+  view ? done(view) : setTimeout(look, 50);
+};
+look();
+"""
+
 LISTEN = """
 window.__autostartSeen = [];
 window.__ZEVRA_BRIDGE__.listen('state', (view) => window.__autostartSeen.push(view.autostart));
@@ -128,15 +143,48 @@ def wait_for_page(driver, deadline):
     raise AssertionError("the page did not load")
 
 
-def check(app, driver_program):
+def start_fake_service(program):
+    service = subprocess.Popen([program, "--port", "0"], stdout=subprocess.PIPE, text=True)
+    first = service.stdout.readline().strip()
+    assert first.startswith("port="), first
+    return service, f"http://127.0.0.1:{first[len('port='):]}"
+
+
+def sign_in_through_the_page(driver):
+    """The password sign-in reaches the service, and the sync loop follows the
+    account at once: the page sees the link connected with the focus session."""
+    driver.script(RECORD_VIEWS)
+    refused = invoke(driver, "sign_in", {"email": "demo@zevra.example", "password": "nope"})
+    assert refused == {"ok": False, "error": "Wrong email or password."}, refused
+    empty = invoke(driver, "sign_in", {"email": "  ", "password": "x"})
+    assert empty == {"ok": False, "error": "Enter your email and password."}, empty
+
+    signed_in = invoke(driver, "sign_in", {"email": " DEMO@Zevra.example ", "password": "focus-demo"})
+    assert signed_in == {"ok": True, "value": None}, signed_in
+    view = driver.script(WAIT_FOR_SESSION, asynchronous=True)
+    assert view["email"] == "demo@zevra.example", view
+    assert view["session"]["title"] == "Write the quarterly report", view
+    assert [b["name"] for b in view["blocks"]] == ["News sites", "Social media"], view
+
+
+def check(app, driver_program, fake_service_program):
+    fake_service, service_url = start_fake_service(fake_service_program)
+    try:
+        check_with_service(app, driver_program, service_url)
+    finally:
+        fake_service.terminate()
+        fake_service.wait(timeout=10)
+
+
+def check_with_service(app, driver_program, service_url):
     with tempfile.TemporaryDirectory(prefix="zevra-e2e-") as home:
         env = dict(os.environ,
                    ZEVRA_AUTOMATION="1",
                    HOME=home,
                    XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   ZEVRA_API_URL="http://127.0.0.1:9",
-                   ZEVRA_WEB_URL="http://127.0.0.1:9")
+                   ZEVRA_API_URL=service_url,
+                   ZEVRA_WEB_URL=service_url)
         port = free_port()
         driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
                                           stdout=subprocess.DEVNULL)
@@ -192,6 +240,8 @@ def check(app, driver_program):
             bad = invoke(driver, "ready", {"hour12": "yes"})
             assert not bad["ok"] and "hour12" in bad["error"], bad
             assert invoke(driver, "ready", {"hour12": False}) == {"ok": True, "value": None}
+
+            sign_in_through_the_page(driver)
         finally:
             driver.stop()
             driver_process.terminate()
@@ -202,8 +252,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--driver", default="WebKitWebDriver")
+    parser.add_argument("--fake-service", required=True)
     options = parser.parse_args()
-    check(os.path.abspath(options.app), options.driver)
+    check(os.path.abspath(options.app), options.driver, os.path.abspath(options.fake_service))
     print("window e2e: ok")
 
 
