@@ -4,8 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "util/result.h"
 
 namespace zevra {
 
@@ -24,22 +24,7 @@ struct ApiError {
 
 // A record of the service, or the ApiError that took its place.
 template <class T>
-class [[nodiscard]] ApiResult {
-public:
-    ApiResult(T value) : content_(std::in_place_index<0>, std::move(value)) {}
-    ApiResult(ApiError error) : content_(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return content_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(content_); }
-    const T& value() const& { return std::get<0>(content_); }
-    T&& value() && { return std::get<0>(std::move(content_)); }
-    const ApiError& error() const { return std::get<1>(content_); }
-
-private:
-    std::variant<T, ApiError> content_;
-};
+using ApiResult = Expected<T, ApiError>;
 
 // The service's own reason when it gave a non-empty one, else the plain
 // "That was not accepted.".

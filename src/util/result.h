@@ -1,5 +1,5 @@
 #pragma once
-// A value or a failure text: how every failure a user can meet travels.
+// A value or a failure: how every failure a user can meet travels.
 
 #include <optional>
 #include <string>
@@ -8,19 +8,12 @@
 
 namespace zevra {
 
-// The failure side of a Result: one complete user-facing sentence (or a marker
-// such as "Cancelled").
-struct Failure {
-    std::string text;
-};
-
-inline Failure fail(std::string text) { return Failure{std::move(text)}; }
-
-template <class T>
-class [[nodiscard]] Result {
+// A value of type T, or the error E that took its place.
+template <class T, class E>
+class [[nodiscard]] Expected {
 public:
-    Result(T value) : content_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : content_(std::in_place_index<1>, std::move(failure)) {}
+    Expected(T value) : content_(std::in_place_index<0>, std::move(value)) {}
+    Expected(E error) : content_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return content_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -33,10 +26,25 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const std::string& error() const { return std::get<1>(content_).text; }
+    const E& error() const { return std::get<1>(content_); }
 
 private:
-    std::variant<T, Failure> content_;
+    std::variant<T, E> content_;
+};
+
+// The failure side of a Result: one complete user-facing sentence (or a marker
+// such as "Cancelled").
+struct Failure {
+    std::string text;
+};
+
+inline Failure fail(std::string text) { return Failure{std::move(text)}; }
+
+template <class T>
+class [[nodiscard]] Result : public Expected<T, Failure> {
+public:
+    using Expected<T, Failure>::Expected;
+    const std::string& error() const { return Expected<T, Failure>::error().text; }
 };
 
 template <>
