@@ -1,5 +1,7 @@
 #include "api/answer.h"
 
+#include "util/json_document.h"
+
 namespace zevra {
 namespace {
 
@@ -45,6 +47,7 @@ std::optional<json> parse_answer_json(std::string_view body) {
         if (opens && depth >= max_nesting) throw TooDeep{};
         return true;
     };
+    if (json_reader_misreads(body)) return std::nullopt;
     try {
         json value = json::parse(body, limit_depth, /*allow_exceptions=*/false);
         if (value.is_discarded()) return std::nullopt;

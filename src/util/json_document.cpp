@@ -6,13 +6,13 @@
 
 namespace zevra {
 
+bool json_reader_misreads(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos;
+}
+
 std::optional<nlohmann::json> parse_json_document(std::string_view text,
                                                   std::initializer_list<std::string_view> unique_keys) {
-    // The reader would silently skip a byte-order mark and stop at a NUL byte
-    // as if the text ended there; a JSON document holds neither.
-    if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
+    if (json_reader_misreads(text)) return std::nullopt;
 
     std::set<std::string, std::less<>> seen;
     bool repeated = false;

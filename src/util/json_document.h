@@ -10,6 +10,11 @@
 
 namespace zevra {
 
+// Whether the JSON reader would take `text` for something it is not: it skips
+// a leading byte-order mark and stops at a NUL byte as if the text ended
+// there, while a JSON text holds neither.
+bool json_reader_misreads(std::string_view text);
+
 // The parsed document, or nothing when the text is not exactly one JSON
 // document surrounded only by space, tab, line feed and carriage return (so a
 // byte-order mark or a NUL byte fails), holds invalid UTF-8 in a string, or is
