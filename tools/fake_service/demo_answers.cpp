@@ -94,8 +94,8 @@ DemoAnswer demo_answer(const ReceivedRequest& request) {
     const json body = json::parse(request.body, nullptr, /*allow_exceptions=*/false);
 
     if (path == "/api/auth/login/" && post) {
-        const bool matches = body.is_object() && body.value("email", "") == demo_email &&
-                             body.value("password", "") == demo_password;
+        const bool matches = body.is_object() && body.value("email", json()) == demo_email &&
+                             body.value("password", json()) == demo_password;
         if (!matches) return detail(400, "Wrong email or password.");
         return {200, credential().dump()};
     }

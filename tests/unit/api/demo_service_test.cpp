@@ -46,5 +46,19 @@ TEST(DemoService, AnswersReadAsTheAppsRecords) {
     EXPECT_EQ(stranger.error().kind, ApiErrorKind::Unauthorized);
 }
 
+TEST(DemoService, RefusesALoginWhoseFieldsAreNotTexts) {
+    fake::FakeService service;
+    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const std::vector<nlohmann::json> bodies = {
+        {{"email", 5}, {"password", fake::demo_password}},
+        {{"email", fake::demo_email}, {"password", nullptr}},
+    };
+    for (const auto& body : bodies) {
+        const auto refused = request_credential(http, service.base_url(), "/api/auth/login/", body);
+        ASSERT_FALSE(refused.ok()) << body;
+        EXPECT_EQ(refused.error().message, "Wrong email or password.") << body;
+    }
+}
+
 }  // namespace
 }  // namespace zevra
