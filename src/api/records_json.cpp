@@ -235,9 +235,4 @@ std::optional<Snapshot> read_record<Snapshot>(const json& value) {
     return read_snapshot(value);
 }
 
-template <>
-std::optional<json> read_record<json>(const json& value) {
-    return value;
-}
-
 }  // namespace zevra

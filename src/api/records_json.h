@@ -12,8 +12,7 @@
 namespace zevra {
 
 // The record read from `value`, or nothing when it does not fit. Defined for
-// Credential, FocusState, Me and Snapshot (the answers of the service) and
-// for nlohmann::json, which takes any value as it is.
+// Credential, FocusState, Me and Snapshot, the answers of the service.
 template <class Record>
 std::optional<Record> read_record(const nlohmann::json& value);
 
@@ -25,7 +24,5 @@ template <>
 std::optional<Me> read_record<Me>(const nlohmann::json& value);
 template <>
 std::optional<Snapshot> read_record<Snapshot>(const nlohmann::json& value);
-template <>
-std::optional<nlohmann::json> read_record<nlohmann::json>(const nlohmann::json& value);
 
 }  // namespace zevra
