@@ -51,8 +51,17 @@ protected:
     long count(const std::string& path) { return std::ranges::count(paths(), path); }
 
     void answer_focus(int status, std::string body) {
-        service.script("/api/focus/state/", ScriptedAnswer{ScriptedAnswer::Mode::answer, status,
-                                                          std::move(body), 0ms});
+        answer("/api/focus/state/", status, std::move(body));
+    }
+    void answer(const std::string& path, int status, std::string body) {
+        service.script(path,
+                       ScriptedAnswer{ScriptedAnswer::Mode::answer, status, std::move(body), 0ms});
+    }
+    // A wake-up, so the pass that follows is a full one.
+    void full_pass() {
+        state().account_wake.signal();
+        sync->wait(10s);
+        sync->pass();
     }
 
     fake::FakeService service;
@@ -206,6 +215,92 @@ TEST_F(AccountSyncTest, ALateAnswerAfterSignOutChangesNothing) {
     EXPECT_FALSE(data().session);
     EXPECT_EQ(test.shell.events().size(), events_before);
     EXPECT_EQ(count("/api/auth/me/"), 0);
+}
+
+TEST_F(AccountSyncTest, AccountRecordSetsOnlyANewEmailAndABooleanHour12) {
+    struct Case {
+        const char* me;
+        const char* email;  // the settings' email afterwards
+        bool saved;
+        bool hour12;
+    };
+    const std::vector<Case> cases = {
+        {R"({"email":"","rev":7,"preferences":{"hour12":true}})", "old@zevra.example", false, true},
+        {R"({"email":"old@zevra.example","preferences":{"hour12":"true"}})", "old@zevra.example",
+         false, false},
+        {R"({"email":"new@zevra.example","preferences":[true]})", "new@zevra.example", true, false},
+        {R"({"preferences":"hour12"})", "old@zevra.example", false, false},
+    };
+    sync->start();
+    for (const auto& c : cases) {
+        {
+            auto locked = state().lock();
+            locked->settings.email = "old@zevra.example";
+            locked->hour12 = false;
+        }
+        std::filesystem::remove(data_dir / "settings.json");
+        answer("/api/auth/me/", 200, c.me);
+        full_pass();
+        const AppData d = data();
+        EXPECT_EQ(d.settings.email, c.email) << c.me;
+        EXPECT_EQ(std::filesystem::exists(data_dir / "settings.json"), c.saved) << c.me;
+        EXPECT_EQ(d.hour12, c.hour12) << c.me;
+    }
+}
+
+TEST_F(AccountSyncTest, A401WithJsonOnTheAccountStepSignsOutAndAsksNoMore) {
+    for (const char* path : {"/api/auth/me/", "/api/snapshot/"}) {
+        SCOPED_TRACE(path);
+        test.keychain.items[{bundle_id, service.base_url()}] = fake::demo_token;
+        {
+            auto locked = state().lock();
+            locked->token.reset();
+            locked->link = LinkState::starting;
+        }
+        service.unscript("/api/auth/me/");
+        answer(path, 401, "{}");
+        sync.emplace(test.app, clock);
+        sync->start();
+        const auto requests_before = service.requests().size();
+        sync->pass();
+
+        const AppData d = data();
+        EXPECT_EQ(d.link, LinkState::signed_out);
+        EXPECT_EQ(d.notice, "You were signed out. Sign in again.");
+        EXPECT_FALSE(d.token);
+        EXPECT_TRUE(test.keychain.items.empty());
+        EXPECT_EQ(service.requests().size() - requests_before,
+                  std::string(path) == "/api/auth/me/" ? 2u : 3u);
+        EXPECT_NE(test.shell.events().back().second.find(R"("link":"signed_out")"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(AccountSyncTest, ASnapshotWithoutRemindersStillEnablesTheReminderSync) {
+    answer("/api/snapshot/", 200, R"({"rev":7,"items":{"a":{"id":"x","reminders":[]}}})");
+    {
+        auto locked = state().lock();
+        locked->reminders_upcoming = 5;
+        locked->next_reminder = NextReminder{"Earlier", 1};
+    }
+    sync->start();
+    sync->pass();
+    const AppData d = data();
+    EXPECT_TRUE(d.snapshot_loaded);
+    EXPECT_TRUE(d.items.empty());
+    // A plan came back (the job was enabled) and it has nothing upcoming.
+    EXPECT_EQ(d.reminders_upcoming, 0u);
+    EXPECT_FALSE(d.next_reminder);
+}
+
+TEST_F(AccountSyncTest, AMissingOrUnreadableServiceTimeKeepsTheClockOffset) {
+    sync->start();
+    for (const char* focus : {"{}", R"({"now":null})", R"({"now":"yesterday"})"}) {
+        state().lock()->clock_offset_ms = 1234;
+        answer_focus(200, focus);
+        sync->pass();
+        EXPECT_EQ(data().clock_offset_ms, 1234) << focus;
+    }
 }
 
 TEST(ClockOffset, SmallDifferencesCountAsNone) {
