@@ -109,6 +109,7 @@ TEST_F(SignIn, CompletesWithTheServicesAccount) {
     const auto events = test.shell.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, "state");
+    EXPECT_NE(events[0].second.find(R"("link":"connected")"), std::string::npos);
     EXPECT_TRUE(state().account_wake.wait_for(milliseconds(0)));
     EXPECT_TRUE(state().helper_wake.wait_for(milliseconds(0)));
 }
