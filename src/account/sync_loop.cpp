@@ -1,8 +1,6 @@
 #include "account/sync_loop.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 #include "account/keychain.h"
 #include "api/api_request.h"
