@@ -226,6 +226,15 @@ def check_with_service(app, driver_program, service_url):
                 "return [...document.scripts].some((s) => s.src.startsWith('zevra://app/'));")
             assert script_loaded is True
 
+            # The view never leaves the app's own page: a script that sends it
+            # to another address, or opens one in a new window, changes nothing.
+            elsewhere = json.dumps(service_url + "/elsewhere")
+            driver.script(f"location.assign({elsewhere}); window.open({elsewhere}); return null;")
+            time.sleep(1)
+            href = driver.script("return location.href;")
+            assert href == "zevra://app/index.html", href
+            assert invoke(driver, "get_state", {})["ok"]
+
             # Events reach listeners; the login item is a real autostart entry.
             driver.script(LISTEN)
             assert invoke(driver, "set_autostart", {"on": True}) == {"ok": True, "value": None}

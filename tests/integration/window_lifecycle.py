@@ -67,6 +67,12 @@ def geometry(window):
     return {key: int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")}
 
 
+def window_icon(window):
+    found = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"],
+                           capture_output=True, text=True, check=True)
+    return found.stdout
+
+
 def press_and_move(x, y, dx, dy):
     def xdotool(*args):
         subprocess.run(["xdotool", *map(str, args)], check=True)
@@ -125,6 +131,7 @@ def normal_launch(app, env):
         window = visible_windows(pid)[0]
         start = geometry(window)
         assert (start["WIDTH"], start["HEIGHT"]) == (380, 700), start
+        assert "Icon (32 x 32)" in window_icon(window), "the window has no 32x32 icon"
         take_picture(window)
 
         # A press below the drag strip leaves the window where it is; a press

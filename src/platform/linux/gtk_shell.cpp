@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_shell.h"
 
+#include "platform/linux/window_icon.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace zevra {
@@ -74,6 +75,9 @@ void GtkShell::create_window() {
     window_ = GTK_WINDOW(gtk_application_window_new(application_));
     gtk_window_set_title(window_, config_.window_title.c_str());
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    GdkPixbuf* icon = draw_window_icon();
+    gtk_window_set_icon(window_, icon);
+    g_object_unref(icon);
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(page_->widget(), config_.window_width, config_.window_height);
     gtk_window_set_resizable(window_, FALSE);

@@ -87,6 +87,7 @@ PageView::PageView(const ShellConfig& config, bool automation, PageViewHandlers 
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&PageView::on_load_changed), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), nullptr);
     if (automation) g_signal_connect(view_, "close", G_CALLBACK(&PageView::on_close), this);
 }
 
@@ -184,6 +185,23 @@ void PageView::deliver(const std::string& message_json) {
 
 void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<PageView*>(self)->load_;
+}
+
+gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    // The view shows the app's own page and nothing else: every page in it
+    // can call the app's commands, so a link, a dropped file or a script
+    // never takes it to another address.
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string_view uri =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri.starts_with(page_prefix)) {
+        return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
 }
 
 void PageView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

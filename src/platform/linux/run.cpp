@@ -30,7 +30,7 @@ bool automation_requested() { return env_nonempty("ZEVRA_AUTOMATION") == "1"; }
 
 }  // namespace
 
-int run(int argc, char** argv) {
+void run(int argc, char** argv) {
     // A write to a socket or pipe whose reader has gone fails with EPIPE
     // instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);

@@ -2,8 +2,8 @@
 
 namespace zevra {
 
-// Registers the app with the desktop shell, builds it and runs its event loop
-// until the app quits; returns the process's exit code.
-int run(int argc, char** argv);
+// Registers the app with the desktop shell, builds it and runs its event loop;
+// the process ends inside, with the exit code the app quits with.
+[[noreturn]] void run(int argc, char** argv);
 
 }  // namespace zevra
