@@ -1,6 +1,7 @@
 // The module's bodies over the session bus's notification server. A server
-// that answers is the notification centre, and it needs no permission: its
-// presence reads as authorized, and a request for permission asks nobody.
+// on the bus is the notification centre, and it needs no permission: its
+// presence reads as authorized (one that does not answer in time as not yet
+// determined), and a request for permission asks nobody.
 //
 // Every wait is a D-Bus call with its own time limit; GDBus drops an answer
 // that comes after the call gave up, so no late answer can reach a caller's
@@ -24,10 +25,14 @@ namespace {
 
 constexpr int answer_timeout_ms = 5000;
 
-constexpr std::int32_t no_center = -1;
-constexpr std::int32_t authorized = 2;
+using Presence = NotificationCenter::Presence;
 
-bool center_answers() { return NotificationCenter::shared().answers(answer_timeout_ms); }
+constexpr std::int32_t no_center = -1;
+constexpr std::int32_t not_determined = 0;
+constexpr std::int32_t authorized = 2;
+constexpr std::int32_t no_answer = -2;
+
+Presence center_presence() { return NotificationCenter::shared().presence(answer_timeout_ms); }
 
 std::string text_or_empty(const char* text) { return text ? text : ""; }
 
@@ -59,7 +64,14 @@ std::optional<std::set<std::string>> id_list(const char* json) {
 
 void zevraNotifySetup() { NotificationCenter::shared(); }
 
-std::int32_t zevraNotifyStatus() { return center_answers() ? authorized : no_center; }
+std::int32_t zevraNotifyStatus() {
+    switch (center_presence()) {
+        case Presence::absent: return no_center;
+        case Presence::silent: return not_determined;
+        case Presence::present: return authorized;
+    }
+    return no_center;
+}
 
 std::int32_t zevraNotifyRequest() { return zevraNotifyStatus(); }
 
@@ -69,7 +81,11 @@ std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
                                 text_or_empty(url)};
     NotificationCenter& center = NotificationCenter::shared();
     if (const auto second = scheduled_second(when)) {
-        if (!center.answers(answer_timeout_ms)) return no_center;
+        switch (center.presence(answer_timeout_ms)) {
+            case Presence::absent: return no_center;
+            case Presence::silent: return no_answer;
+            case Presence::present: break;
+        }
         center.schedule(std::move(request), *second);
         return 0;
     }
@@ -78,7 +94,7 @@ std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
 
 char* zevraNotifyPending() {
     nlohmann::json ids = nlohmann::json::array();
-    if (center_answers()) {
+    if (center_presence() == Presence::present) {
         for (const std::string& id : NotificationCenter::shared().pending_ids()) ids.push_back(id);
     }
     const std::string text = ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -87,7 +103,7 @@ char* zevraNotifyPending() {
 
 void zevraNotifyCancel(const char* ids_json) {
     const auto ids = id_list(ids_json);
-    if (!ids || ids->empty() || !center_answers()) return;
+    if (!ids || ids->empty() || center_presence() != Presence::present) return;
     NotificationCenter::shared().cancel(*ids);
 }
 

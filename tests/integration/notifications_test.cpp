@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -140,6 +141,30 @@ TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
     EXPECT_EQ(pending_ids(), std::vector<std::string>{"keep.b"});
     zevra_notify_cancel("[\"keep.b\"]");
     EXPECT_TRUE(pending_ids().empty());
+}
+
+TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
+    server.set_silent(true);
+
+    // Each question waits out its 5 s limit, so they are asked side by side.
+    auto status = std::async(std::launch::async, zevra_notify_status);
+    auto request = std::async(std::launch::async, zevra_notify_request);
+    auto scheduled = std::async(std::launch::async, [] {
+        return zevra_notify_add("silent.later", "Later", "", "", unix_now() + 60);
+    });
+    auto at_once = std::async(std::launch::async,
+                              [] { return zevra_notify_add("silent.now", "Now", "", "", 0); });
+    auto pending = std::async(std::launch::async, pending_ids);
+
+    EXPECT_EQ(status.get(), 0);   // not determined
+    EXPECT_EQ(request.get(), 0);
+    EXPECT_EQ(scheduled.get(), -2);
+    EXPECT_EQ(at_once.get(), -2);
+    EXPECT_TRUE(pending.get().empty());
+
+    server.set_silent(false);  // the late answers reach nobody
+    EXPECT_EQ(zevra_notify_status(), 2);
+    EXPECT_TRUE(pending_ids().empty());  // the refused one was never kept
 }
 
 TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {
