@@ -101,9 +101,11 @@ char* zevraNotifyPending() {
     return strdup(text.c_str());
 }
 
+// Withdraws from the module's own kept requests, so it asks the server
+// nothing and never waits.
 void zevraNotifyCancel(const char* ids_json) {
     const auto ids = id_list(ids_json);
-    if (!ids || ids->empty() || center_presence() != Presence::present) return;
+    if (!ids || ids->empty()) return;
     NotificationCenter::shared().cancel(*ids);
 }
 

@@ -144,6 +144,7 @@ TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
 }
 
 TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
+    ASSERT_EQ(zevra_notify_add("silent.kept", "Kept", "", "", unix_now() + 60), 0);
     server.set_silent(true);
 
     // Each question waits out its 5 s limit, so they are asked side by side.
@@ -155,6 +156,8 @@ TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
     auto at_once = std::async(std::launch::async,
                               [] { return zevra_notify_add("silent.now", "Now", "", "", 0); });
     auto pending = std::async(std::launch::async, pending_ids);
+    // Withdrawing asks the server nothing, so it works while the server is silent.
+    zevra_notify_cancel("[\"silent.kept\"]");
 
     EXPECT_EQ(status.get(), 0);   // not determined
     EXPECT_EQ(request.get(), 0);
@@ -164,7 +167,7 @@ TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
 
     server.set_silent(false);  // the late answers reach nobody
     EXPECT_EQ(zevra_notify_status(), 2);
-    EXPECT_TRUE(pending_ids().empty());  // the refused one was never kept
+    EXPECT_TRUE(pending_ids().empty());  // the kept one withdrawn, the refused one never kept
 }
 
 TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {
