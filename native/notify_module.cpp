@@ -7,6 +7,7 @@
 // that comes after the call gave up, so no late answer can reach a caller's
 // storage.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,10 @@ Presence center_presence() { return NotificationCenter::shared().presence(answer
 
 std::string text_or_empty(const char* text) { return text ? text : ""; }
 
+// Later seconds wait at this one (some 30 million years ahead), so every kept
+// second still counts in milliseconds.
+constexpr double latest_second = 1e15;
+
 // `when` more than a second ahead: the whole second it falls in; else nothing,
 // and the notification is delivered at once (NaN fails the first test).
 std::optional<std::int64_t> scheduled_second(double when) {
@@ -44,7 +49,7 @@ std::optional<std::int64_t> scheduled_second(double when) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     if (!(when > now + 1.0)) return std::nullopt;
-    return static_cast<std::int64_t>(std::floor(when));
+    return static_cast<std::int64_t>(std::floor(std::min(when, latest_second)));
 }
 
 // The identifiers of a JSON array made only of strings; nothing otherwise.

@@ -127,6 +127,15 @@ TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
     EXPECT_FALSE(is_pending("later.1"));
 }
 
+TEST_F(WithServer, KeepsARequestForTheFarFuture) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(zevra_notify_add("far.1", "Far", "", "", 1e300), 0);
+    EXPECT_EQ(zevra_notify_add("far.2", "Farther", "", "", infinity), 0);
+    EXPECT_EQ(pending_ids(), (std::vector<std::string>{"far.1", "far.2"}));
+    zevra_notify_cancel("[\"far.1\",\"far.2\"]");
+    EXPECT_TRUE(server.calls().empty());
+}
+
 TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
     const double when = unix_now() + 60;
     ASSERT_EQ(zevra_notify_add("keep.a", "A", "", "", when), 0);
