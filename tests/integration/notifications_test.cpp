@@ -113,6 +113,22 @@ TEST_F(WithServer, PostsAtOnceWithTitleBodyAndLink) {
     EXPECT_FALSE(is_pending("now.4"));
 }
 
+TEST_F(WithServer, ARefusedNotificationGivesTheErrorsCode) {
+    const struct {
+        const char* error_name;
+        std::int32_t code;
+    } cases[] = {
+        {"org.freedesktop.DBus.Error.Failed", 1},  // code 0 reads as 1
+        {"org.freedesktop.DBus.Error.AccessDenied", G_DBUS_ERROR_ACCESS_DENIED},
+        {"org.example.Error.Unknown", G_IO_ERROR_DBUS_ERROR},
+    };
+    for (const auto& c : cases) {
+        const std::string summary = std::string("refuse:") + c.error_name;
+        EXPECT_EQ(zevra_notify_add("refused", summary.c_str(), "", "", 0), c.code) << c.error_name;
+    }
+    EXPECT_TRUE(server.calls().empty());
+}
+
 TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
     const double when = std::floor(unix_now()) + 2.9;
     EXPECT_EQ(zevra_notify_add("later.1", "Later", "b", "", when), 0);

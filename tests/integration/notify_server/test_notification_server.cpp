@@ -2,6 +2,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <string_view>
 
 namespace zevra::testing {
 namespace {
@@ -147,6 +148,15 @@ void TestNotificationServer::answer(const std::string& called, GVariant* paramet
         gint32 expire;
         g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app_name, &replaces, &icon, &summary,
                       &body, &actions, &hints, &expire);
+        // A summary "refuse:<error name>" is answered with that D-Bus error.
+        const std::string_view refusal = summary;
+        if (refusal.starts_with("refuse:")) {
+            const std::string error_name(refusal.substr(7));
+            g_variant_iter_free(actions);
+            g_variant_unref(hints);
+            g_dbus_method_invocation_return_dbus_error(invocation, error_name.c_str(), "refused");
+            return;
+        }
         Call call{0, app_name, summary, body, {}, wall_clock_ms()};
         const gchar* action;
         while (g_variant_iter_loop(actions, "&s", &action)) call.actions.emplace_back(action);

@@ -1,7 +1,8 @@
 #pragma once
 // A notification server for tests: owns org.freedesktop.Notifications on the
 // session bus from its own connection and thread, records every Notify call
-// and can send ActionInvoked as a user's click would.
+// and can send ActionInvoked as a user's click would. A Notify whose summary
+// is "refuse:" and a D-Bus error name is answered with that error.
 
 #include <chrono>
 #include <condition_variable>
