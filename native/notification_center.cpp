@@ -90,12 +90,13 @@ void NotificationCenter::connect_to_bus() {
     }
 }
 
-NotificationCenter::Presence NotificationCenter::presence(int timeout_ms) {
+NotificationCenter::Presence NotificationCenter::presence() {
     if (!connection_) return Presence::absent;
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         connection_, server_name, server_path, server_interface, "GetServerInformation",
-        nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
+        nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, answer_timeout_ms, nullptr,
+        &error);
     if (reply) {
         g_variant_unref(reply);
         return Presence::present;

@@ -24,8 +24,6 @@
 namespace zevra::native {
 namespace {
 
-constexpr int answer_timeout_ms = 5000;
-
 using Presence = NotificationCenter::Presence;
 
 constexpr std::int32_t no_center = -1;
@@ -33,7 +31,7 @@ constexpr std::int32_t not_determined = 0;
 constexpr std::int32_t authorized = 2;
 constexpr std::int32_t no_answer = -2;
 
-Presence center_presence() { return NotificationCenter::shared().presence(answer_timeout_ms); }
+Presence center_presence() { return NotificationCenter::shared().presence(); }
 
 std::string text_or_empty(const char* text) { return text ? text : ""; }
 
@@ -86,7 +84,7 @@ std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
                                 text_or_empty(url)};
     NotificationCenter& center = NotificationCenter::shared();
     if (const auto second = scheduled_second(when)) {
-        switch (center.presence(answer_timeout_ms)) {
+        switch (center.presence()) {
             case Presence::absent: return no_center;
             case Presence::silent: return no_answer;
             case Presence::present: break;
