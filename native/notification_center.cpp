@@ -90,14 +90,20 @@ void NotificationCenter::connect_to_bus() {
     }
 }
 
-bool NotificationCenter::answers(int timeout_ms) {
-    if (!connection_) return false;
+NotificationCenter::Presence NotificationCenter::presence() {
+    if (!connection_) return Presence::absent;
+    GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         connection_, server_name, server_path, server_interface, "GetServerInformation",
-        nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, nullptr);
-    if (!reply) return false;
-    g_variant_unref(reply);
-    return true;
+        nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, answer_timeout_ms, nullptr,
+        &error);
+    if (reply) {
+        g_variant_unref(reply);
+        return Presence::present;
+    }
+    const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    g_error_free(error);
+    return timed_out ? Presence::silent : Presence::absent;
 }
 
 std::int32_t NotificationCenter::post(const NotificationRequest& request) {

@@ -28,8 +28,13 @@ class NotificationCenter {
 public:
     static NotificationCenter& shared();
 
-    // Whether a notification server answers within the time limit.
-    bool answers(int timeout_ms);
+    // What a question to the notification server found within 5 s.
+    enum class Presence {
+        absent,  // no session bus, or no server on it
+        silent,  // a server that gave no answer within the time limit
+        present,
+    };
+    Presence presence();
 
     // Hands the request to the server now: 0 taken, -1 no server, -2 no answer
     // within 5 s, else the refusal's code (1 when that code is 0).

@@ -1,11 +1,13 @@
 // The module's bodies over the session bus's notification server. A server
-// that answers is the notification centre, and it needs no permission: its
-// presence reads as authorized, and a request for permission asks nobody.
+// on the bus is the notification centre, and it needs no permission: its
+// presence reads as authorized (one that does not answer in time as not yet
+// determined), and a request for permission asks nobody.
 //
 // Every wait is a D-Bus call with its own time limit; GDBus drops an answer
 // that comes after the call gave up, so no late answer can reach a caller's
 // storage.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,14 +24,20 @@
 namespace zevra::native {
 namespace {
 
-constexpr int answer_timeout_ms = 5000;
+using Presence = NotificationCenter::Presence;
 
 constexpr std::int32_t no_center = -1;
+constexpr std::int32_t not_determined = 0;
 constexpr std::int32_t authorized = 2;
+constexpr std::int32_t no_answer = -2;
 
-bool center_answers() { return NotificationCenter::shared().answers(answer_timeout_ms); }
+Presence center_presence() { return NotificationCenter::shared().presence(); }
 
 std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+// Later seconds wait at this one (some 30 million years ahead), so every kept
+// second still counts in milliseconds.
+constexpr double latest_second = 1e15;
 
 // `when` more than a second ahead: the whole second it falls in; else nothing,
 // and the notification is delivered at once (NaN fails the first test).
@@ -39,7 +47,7 @@ std::optional<std::int64_t> scheduled_second(double when) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     if (!(when > now + 1.0)) return std::nullopt;
-    return static_cast<std::int64_t>(std::floor(when));
+    return static_cast<std::int64_t>(std::floor(std::min(when, latest_second)));
 }
 
 // The identifiers of a JSON array made only of strings; nothing otherwise.
@@ -59,7 +67,14 @@ std::optional<std::set<std::string>> id_list(const char* json) {
 
 void zevraNotifySetup() { NotificationCenter::shared(); }
 
-std::int32_t zevraNotifyStatus() { return center_answers() ? authorized : no_center; }
+std::int32_t zevraNotifyStatus() {
+    switch (center_presence()) {
+        case Presence::absent: return no_center;
+        case Presence::silent: return not_determined;
+        case Presence::present: return authorized;
+    }
+    return no_center;
+}
 
 std::int32_t zevraNotifyRequest() { return zevraNotifyStatus(); }
 
@@ -69,7 +84,11 @@ std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
                                 text_or_empty(url)};
     NotificationCenter& center = NotificationCenter::shared();
     if (const auto second = scheduled_second(when)) {
-        if (!center.answers(answer_timeout_ms)) return no_center;
+        switch (center.presence()) {
+            case Presence::absent: return no_center;
+            case Presence::silent: return no_answer;
+            case Presence::present: break;
+        }
         center.schedule(std::move(request), *second);
         return 0;
     }
@@ -78,16 +97,18 @@ std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
 
 char* zevraNotifyPending() {
     nlohmann::json ids = nlohmann::json::array();
-    if (center_answers()) {
+    if (center_presence() == Presence::present) {
         for (const std::string& id : NotificationCenter::shared().pending_ids()) ids.push_back(id);
     }
     const std::string text = ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return strdup(text.c_str());
 }
 
+// Withdraws from the module's own kept requests, so it asks the server
+// nothing and never waits.
 void zevraNotifyCancel(const char* ids_json) {
     const auto ids = id_list(ids_json);
-    if (!ids || ids->empty() || !center_answers()) return;
+    if (!ids || ids->empty()) return;
     NotificationCenter::shared().cancel(*ids);
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -112,6 +113,22 @@ TEST_F(WithServer, PostsAtOnceWithTitleBodyAndLink) {
     EXPECT_FALSE(is_pending("now.4"));
 }
 
+TEST_F(WithServer, ARefusedNotificationGivesTheErrorsCode) {
+    const struct {
+        const char* error_name;
+        std::int32_t code;
+    } cases[] = {
+        {"org.freedesktop.DBus.Error.Failed", 1},  // code 0 reads as 1
+        {"org.freedesktop.DBus.Error.AccessDenied", G_DBUS_ERROR_ACCESS_DENIED},
+        {"org.example.Error.Unknown", G_IO_ERROR_DBUS_ERROR},
+    };
+    for (const auto& c : cases) {
+        const std::string summary = std::string("refuse:") + c.error_name;
+        EXPECT_EQ(zevra_notify_add("refused", summary.c_str(), "", "", 0), c.code) << c.error_name;
+    }
+    EXPECT_TRUE(server.calls().empty());
+}
+
 TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
     const double when = std::floor(unix_now()) + 2.9;
     EXPECT_EQ(zevra_notify_add("later.1", "Later", "b", "", when), 0);
@@ -124,6 +141,15 @@ TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
     EXPECT_GE(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000);
     EXPECT_LT(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000 + 800);
     EXPECT_FALSE(is_pending("later.1"));
+}
+
+TEST_F(WithServer, KeepsARequestForTheFarFuture) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(zevra_notify_add("far.1", "Far", "", "", 1e300), 0);
+    EXPECT_EQ(zevra_notify_add("far.2", "Farther", "", "", infinity), 0);
+    EXPECT_EQ(pending_ids(), (std::vector<std::string>{"far.1", "far.2"}));
+    zevra_notify_cancel("[\"far.1\",\"far.2\"]");
+    EXPECT_TRUE(server.calls().empty());
 }
 
 TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
@@ -140,6 +166,33 @@ TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
     EXPECT_EQ(pending_ids(), std::vector<std::string>{"keep.b"});
     zevra_notify_cancel("[\"keep.b\"]");
     EXPECT_TRUE(pending_ids().empty());
+}
+
+TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
+    ASSERT_EQ(zevra_notify_add("silent.kept", "Kept", "", "", unix_now() + 60), 0);
+    server.set_silent(true);
+
+    // Each question waits out its 5 s limit, so they are asked side by side.
+    auto status = std::async(std::launch::async, zevra_notify_status);
+    auto request = std::async(std::launch::async, zevra_notify_request);
+    auto scheduled = std::async(std::launch::async, [] {
+        return zevra_notify_add("silent.later", "Later", "", "", unix_now() + 60);
+    });
+    auto at_once = std::async(std::launch::async,
+                              [] { return zevra_notify_add("silent.now", "Now", "", "", 0); });
+    auto pending = std::async(std::launch::async, pending_ids);
+    // Withdrawing asks the server nothing, so it works while the server is silent.
+    zevra_notify_cancel("[\"silent.kept\"]");
+
+    EXPECT_EQ(status.get(), 0);   // not determined
+    EXPECT_EQ(request.get(), 0);
+    EXPECT_EQ(scheduled.get(), -2);
+    EXPECT_EQ(at_once.get(), -2);
+    EXPECT_TRUE(pending.get().empty());
+
+    server.set_silent(false);  // the late answers reach nobody
+    EXPECT_EQ(zevra_notify_status(), 2);
+    EXPECT_TRUE(pending_ids().empty());  // the kept one withdrawn, the refused one never kept
 }
 
 TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <string_view>
 
 namespace zevra::testing {
 namespace {
@@ -73,6 +74,7 @@ TestNotificationServer::TestNotificationServer() {
 }
 
 TestNotificationServer::~TestNotificationServer() {
+    set_silent(false);
     bus_call(connection_, "ReleaseName", g_variant_new("(s)", name));
     g_main_loop_quit(loop_);
     thread_.join();
@@ -117,7 +119,18 @@ void TestNotificationServer::method_called(GDBusConnection*, const gchar*, const
                                            GVariant* parameters,
                                            GDBusMethodInvocation* invocation, gpointer self) {
     auto& server = *static_cast<TestNotificationServer*>(self);
-    const std::string called = method;
+    {
+        std::lock_guard lock(server.mutex_);
+        if (server.silent_) {
+            server.held_.push_back(invocation);  // answering later consumes it
+            return;
+        }
+    }
+    server.answer(method, parameters, invocation);
+}
+
+void TestNotificationServer::answer(const std::string& called, GVariant* parameters,
+                                    GDBusMethodInvocation* invocation) {
     if (called == "GetServerInformation") {
         g_dbus_method_invocation_return_value(
             invocation, g_variant_new("(ssss)", "zevra-test", "zevra", "1", "1.2"));
@@ -135,17 +148,26 @@ void TestNotificationServer::method_called(GDBusConnection*, const gchar*, const
         gint32 expire;
         g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app_name, &replaces, &icon, &summary,
                       &body, &actions, &hints, &expire);
+        // A summary "refuse:<error name>" is answered with that D-Bus error.
+        const std::string_view refusal = summary;
+        if (refusal.starts_with("refuse:")) {
+            const std::string error_name(refusal.substr(7));
+            g_variant_iter_free(actions);
+            g_variant_unref(hints);
+            g_dbus_method_invocation_return_dbus_error(invocation, error_name.c_str(), "refused");
+            return;
+        }
         Call call{0, app_name, summary, body, {}, wall_clock_ms()};
         const gchar* action;
         while (g_variant_iter_loop(actions, "&s", &action)) call.actions.emplace_back(action);
         g_variant_iter_free(actions);
         g_variant_unref(hints);
         {
-            std::lock_guard lock(server.mutex_);
-            call.server_id = server.next_id_++;
-            server.calls_.push_back(call);
+            std::lock_guard lock(mutex_);
+            call.server_id = next_id_++;
+            calls_.push_back(call);
         }
-        server.called_.notify_all();
+        called_.notify_all();
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.server_id));
     }
 }
@@ -166,6 +188,19 @@ std::optional<TestNotificationServer::Call> TestNotificationServer::wait_for_cal
 std::vector<TestNotificationServer::Call> TestNotificationServer::calls() {
     std::lock_guard lock(mutex_);
     return calls_;
+}
+
+void TestNotificationServer::set_silent(bool silent) {
+    std::vector<GDBusMethodInvocation*> held;
+    {
+        std::lock_guard lock(mutex_);
+        silent_ = silent;
+        if (!silent) held.swap(held_);
+    }
+    for (GDBusMethodInvocation* invocation : held) {
+        answer(g_dbus_method_invocation_get_method_name(invocation),
+               g_dbus_method_invocation_get_parameters(invocation), invocation);
+    }
 }
 
 void TestNotificationServer::invoke_action(std::uint32_t server_id, const std::string& action) {

@@ -1,7 +1,8 @@
 #pragma once
 // A notification server for tests: owns org.freedesktop.Notifications on the
 // session bus from its own connection and thread, records every Notify call
-// and can send ActionInvoked as a user's click would.
+// and can send ActionInvoked as a user's click would. A Notify whose summary
+// is "refuse:" and a D-Bus error name is answered with that error.
 
 #include <chrono>
 #include <condition_variable>
@@ -40,8 +41,14 @@ public:
     // Emits ActionInvoked(server_id, action) to everyone listening.
     void invoke_action(std::uint32_t server_id, const std::string& action);
 
+    // While silent, method calls are held unanswered; ending the silence
+    // answers the held ones (late, as a slow server would).
+    void set_silent(bool silent);
+
 private:
     void serve(std::string& failure);
+    void answer(const std::string& method, GVariant* parameters,
+                GDBusMethodInvocation* invocation);
     static void method_called(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar* method, GVariant* parameters,
                               GDBusMethodInvocation* invocation, gpointer self);
@@ -55,6 +62,8 @@ private:
     std::condition_variable called_;
     std::vector<Call> calls_;
     std::uint32_t next_id_ = 1;
+    bool silent_ = false;
+    std::vector<GDBusMethodInvocation*> held_;  // unanswered calls, each still owed a reply
 };
 
 }  // namespace zevra::testing

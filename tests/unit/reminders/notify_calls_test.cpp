@@ -20,7 +20,12 @@ TEST(NotifyPending, ReadsAJsonArrayOfStringsAsASet) {
     };
     for (const Case& c : {Case{"[]", {}}, Case{" [ \"a\" ,\"b\",\"a\"] \n", {"a", "b"}},
                           Case{"{\"a\":1}", {}}, Case{"not json", {}}, Case{"[\"a\",1]", {}},
-                          Case{"[\"a\"] x", {}}}) {
+                          Case{"[\"a\"] x", {}},
+                          // Invalid UTF-8: one U+FFFD for each maximal ill-formed part.
+                          Case{"[\"a\xFF\", \"\xC3\xA7\"]", {"a\uFFFD", "\u00E7"}},
+                          Case{"[\"\xE2\x82z\", \"\xF0\x9F\x98\"]", {"\uFFFDz", "\uFFFD"}},
+                          Case{"[\"\xED\xA0\x80\", \"\xC0\xAF\"]",
+                               {"\uFFFD\uFFFD\uFFFD", "\uFFFD\uFFFD"}}}) {
         SCOPED_TRACE(c.answer);
         testing::FakeNotifications module;
         module.pending_json = c.answer;
