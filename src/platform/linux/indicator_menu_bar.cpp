@@ -4,9 +4,11 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
-#include <system_error>
+
+#include "lib/config.h"
 
 namespace zevra {
 namespace {
@@ -49,18 +51,19 @@ Result<GdkPixbuf*> decode_png(std::span<const unsigned char> png) {
     return pixbuf;
 }
 
-// Writes the icon as "<icon_name>.png" into a new private folder, which then
-// serves as the indicator's icon theme path.
+// Writes the icon as "<icon_name>.png" into the app's folder in the per-user
+// runtime folder (cleared at logout), which then serves as the indicator's
+// icon theme path. Each launch rewrites the same file, so nothing piles up
+// even though the process ends without clean-up.
 Result<std::filesystem::path> write_icon_folder(GdkPixbuf* icon) {
+    const std::filesystem::path folder =
+        std::filesystem::path(g_get_user_runtime_dir()) / bundle_id;
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+        return fail("the menu-bar icon could not be made: " + std::string(g_strerror(errno)));
+    }
     GError* error = nullptr;
-    gchar* made = g_dir_make_tmp("zevra-tray-XXXXXX", &error);
-    if (!made) return fail("the menu-bar icon could not be made: " + error_text(error));
-    const std::filesystem::path folder = made;
-    g_free(made);
     const std::string file = (folder / (std::string(icon_name) + ".png")).string();
     if (!gdk_pixbuf_save(icon, file.c_str(), "png", &error, nullptr)) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
         return fail("the menu-bar icon could not be made: " + error_text(error));
     }
     return folder;
@@ -68,10 +71,9 @@ Result<std::filesystem::path> write_icon_folder(GdkPixbuf* icon) {
 
 class IndicatorItem : public MenuBarItem {
 public:
-    IndicatorItem(std::filesystem::path icon_folder, GtkWidget* menu,
-                  std::map<std::string, GtkWidget*> items, AppIndicator* indicator)
-        : icon_folder_(std::move(icon_folder)),
-          menu_(menu),
+    IndicatorItem(GtkWidget* menu, std::map<std::string, GtkWidget*> items,
+                  AppIndicator* indicator)
+        : menu_(menu),
           items_(std::move(items)),
           indicator_(indicator) {}
 
@@ -82,8 +84,6 @@ public:
         g_object_unref(indicator_);
         gtk_widget_destroy(menu_);
         g_object_unref(menu_);
-        std::error_code ignored;
-        std::filesystem::remove_all(icon_folder_, ignored);
     }
 
     void set_title(const std::string& title) override {
@@ -97,7 +97,6 @@ public:
     }
 
 private:
-    std::filesystem::path icon_folder_;
     GtkWidget* menu_;  // owned (sunk reference)
     std::map<std::string, GtkWidget*> items_;  // owned by the menu
     AppIndicator* indicator_;
@@ -141,7 +140,7 @@ Result<std::unique_ptr<MenuBarItem>> IndicatorMenuBar::build(const MenuBarSpec& 
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
 
     return std::unique_ptr<MenuBarItem>(std::make_unique<IndicatorItem>(
-        std::move(*icon_folder), menu, std::move(items), indicator));
+        menu, std::move(items), indicator));
 }
 
 }  // namespace zevra

@@ -15,6 +15,8 @@
 
 #include "tray/tray_icon.h"
 
+#include "temp_dir.h"
+
 namespace zevra {
 namespace {
 
@@ -183,9 +185,6 @@ TEST_F(Indicator, ServesItsIconFromAPrivateFolderWhileItLives) {
     EXPECT_EQ(gdk_pixbuf_get_height(icon), 36);
     EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
     g_object_unref(icon);
-
-    item.value().reset();
-    EXPECT_FALSE(std::filesystem::exists(*folder));
 }
 
 TEST_F(Indicator, ABrokenIconFailsTheBuild) {
@@ -203,6 +202,9 @@ TEST_F(Indicator, ABrokenIconFailsTheBuild) {
 }  // namespace zevra
 
 int main(int argc, char** argv) {
+    // The icon goes to the per-user runtime folder: a throwaway one here.
+    const zevra::testing::TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     gtk_init(&argc, &argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
