@@ -11,6 +11,8 @@
 
 #include "platform/linux/autostart_login_item.h"
 
+#include "temp_dir.h"
+
 namespace zevra {
 namespace {
 
@@ -23,13 +25,8 @@ std::string read_text(const fs::path& path) {
 
 class AutostartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zevra-autostart-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    testing::TempDir scratch;
+    const fs::path& root = scratch.path();
 };
 
 TEST(AutostartEntry, QuotesTheBinaryForTheExecLine) {

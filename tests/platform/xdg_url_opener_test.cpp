@@ -17,15 +17,16 @@
 
 #include "platform/linux/xdg_url_opener.h"
 
+#include "temp_dir.h"
+
 namespace zevra {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(XdgUrlOpener, StartsXdgOpenWithTheUrlAndReapsIt) {
-    char pattern[] = "/tmp/zevra-opener-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const testing::TempDir scratch;
+    const fs::path& dir = scratch.path();
     const fs::path record = dir / "opened";
     {
         std::ofstream script(dir / "xdg-open");
@@ -52,7 +53,6 @@ TEST(XdgUrlOpener, StartsXdgOpenWithTheUrlAndReapsIt) {
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,1 +1,0 @@
-// The test support library is header-only apart from the fake service.
