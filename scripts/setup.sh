@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libsecret-1-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool imagemagick dbus dbus-x11 gnome-keyring webkit2gtk-driver
+  xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 gnome-keyring webkit2gtk-driver
   xdg-utils python3 tzdata
 )
 
