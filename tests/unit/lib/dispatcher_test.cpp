@@ -114,6 +114,23 @@ TEST_F(DispatcherTest, ArgumentErrorsNameCommandAndKeyAndStopTheBody) {
     EXPECT_TRUE(test.shell.events().empty());  // set_autostart did not publish
 }
 
+TEST_F(DispatcherTest, TaskCommandsCheckTheirArgumentsInTheTask) {
+    const auto result = dispatch(test.app, "sign_in", {{"email", "a@example.com"}});
+    ASSERT_TRUE(result.handled);
+    ASSERT_FALSE(result.answer.ok());
+    EXPECT_EQ(result.answer.error(), "The command sign_in needs the argument \"password\".");
+    EXPECT_TRUE(test.keychain.items.empty());  // the body never ran: no sign-in stored
+    EXPECT_TRUE(test.shell.events().empty());
+}
+
+TEST_F(DispatcherTest, NotificationCommandsRunAsTasks) {
+    test.notifications.status_code = -1;  // no notification center
+    const auto allow = dispatch(test.app, "notifications_allow");
+    ASSERT_TRUE(allow.handled);
+    EXPECT_FALSE(allow.answer.ok());
+    EXPECT_EQ(data().notifications, NotificationPermission::unavailable);
+}
+
 TEST_F(DispatcherTest, OpenPageOpensTheNamedPageOnly) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"reset", "https://web.test/app/reset"},
