@@ -1,3 +1,3 @@
-#include "platform/linux/run.h"
+#include "linux/run.h"
 
 int main(int argc, char** argv) { zevra::run(argc, argv); }

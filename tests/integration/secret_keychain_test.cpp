@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "account/keychain.h"
-#include "platform/linux/secret_keychain.h"
+#include "linux/secret_keychain.h"
 
 namespace zevra {
 namespace {

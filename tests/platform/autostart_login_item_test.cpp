@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/linux/autostart_login_item.h"
+#include "linux/autostart_login_item.h"
 
 #include "temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/linux/embedded_page.h"
+#include "linux/embedded_page.h"
 
 namespace zevra {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/linux/window_icon.h"
+#include "linux/window_icon.h"
 
 namespace zevra {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/xdg_url_opener.h"
+#include "linux/xdg_url_opener.h"
 
 #include "temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The real indicator on a private session bus under Xvfb: read back over
 // D-Bus what a status-notifier host would see.
-#include "platform/linux/indicator_menu_bar.h"
+#include "linux/indicator_menu_bar.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

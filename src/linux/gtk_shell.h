@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "lib/command_call.h"
-#include "platform/linux/page_view.h"
-#include "platform/linux/shell_config.h"
+#include "linux/page_view.h"
+#include "linux/shell_config.h"
 #include "platform/shell.h"
 #include "util/result.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/run.h"
+#include "linux/run.h"
 
 #include <csignal>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include "lib/setup.h"
 #include "lib/startup_config.h"
 #include "lib/window_events.h"
-#include "platform/linux/embedded_page.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/shell_config.h"
+#include "linux/embedded_page.h"
+#include "linux/linux_platform.h"
+#include "linux/shell_config.h"
 
 namespace zevra {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/window_icon.h"
+#include "linux/window_icon.h"
 
 #include <cairo.h>
 #include <gdk/gdk.h>

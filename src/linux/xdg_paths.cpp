@@ -1,4 +1,4 @@
-#include "platform/linux/xdg_paths.h"
+#include "linux/xdg_paths.h"
 
 #include <glib.h>
 

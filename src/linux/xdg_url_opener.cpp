@@ -1,4 +1,4 @@
-#include "platform/linux/xdg_url_opener.h"
+#include "linux/xdg_url_opener.h"
 
 #include <glib.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "lib/command_call.h"
-#include "platform/linux/shell_config.h"
+#include "linux/shell_config.h"
 
 namespace zevra {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/indicator_menu_bar.h"
+#include "linux/indicator_menu_bar.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/page_view.h"
+#include "linux/page_view.h"
 
 #include <libsoup/soup.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 // The real platform on Linux, built in one place.
 
-#include "platform/linux/autostart_login_item.h"
-#include "platform/linux/gtk_shell.h"
-#include "platform/linux/indicator_menu_bar.h"
-#include "platform/linux/native_notifications.h"
-#include "platform/linux/secret_keychain.h"
-#include "platform/linux/xdg_url_opener.h"
+#include "linux/autostart_login_item.h"
+#include "linux/gtk_shell.h"
+#include "linux/indicator_menu_bar.h"
+#include "linux/native_notifications.h"
+#include "linux/secret_keychain.h"
+#include "linux/xdg_url_opener.h"
 #include "platform/platform.h"
 
 namespace zevra {

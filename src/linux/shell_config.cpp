@@ -1,4 +1,4 @@
-#include "platform/linux/shell_config.h"
+#include "linux/shell_config.h"
 
 #include <pthread.h>
 

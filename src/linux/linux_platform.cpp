@@ -1,6 +1,6 @@
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
 
-#include "platform/linux/xdg_paths.h"
+#include "linux/xdg_paths.h"
 
 namespace zevra {
 

@@ -1,7 +1,7 @@
-#include "platform/linux/gtk_shell.h"
+#include "linux/gtk_shell.h"
 
-#include "platform/linux/window_icon.h"
-#include "platform/linux/xdg_paths.h"
+#include "linux/window_icon.h"
+#include "linux/xdg_paths.h"
 
 namespace zevra {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/native_notifications.h"
+#include "linux/native_notifications.h"
 
 #include "zevra_native.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/autostart_login_item.h"
+#include "linux/autostart_login_item.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/secret_keychain.h"
+#include "linux/secret_keychain.h"
 
 #include <libsecret/secret.h>
 
