@@ -36,30 +36,6 @@ StatusRead status_aged(double age, Change change = [](HelperStatus&) {}) {
     return status_read::Parsed{std::move(status)};
 }
 
-TEST(ClassifyKnock, FirstRuleThatHolds) {
-    const std::string refused = os_error_text(ECONNREFUSED);
-    struct Case {
-        const char* name;
-        KnockReport report;
-        KnockVerdict verdict;
-    };
-    const Case cases[] = {
-        {"fresh status, refused", report_of(status_aged(40), NotListening{refused}), {Kind::Alive, ""}},
-        {"fresh status, not knocked", report_of(status_aged(40), NotKnocked{}), {Kind::Alive, ""}},
-        {"old status, not knocked", report_of(status_aged(120), NotKnocked{}), {Kind::Unchecked, ""}},
-        {"old status, answered", report_of(status_aged(120), Answered{}), {Kind::Alive, ""}},
-        {"nothing at all", report_of(status_read::Missing{}, NoSocket{}), {Kind::NotInstalled, ""}},
-        {"status, no socket", report_of(status_read::Unparsable{"x"}, NoSocket{}), {Kind::NotRunning, ""}},
-        {"old status, refused", report_of(status_aged(120), NotListening{refused}),
-         {Kind::NotAnswering, refused}},
-        {"bad reply", report_of(status_read::Missing{}, BadReply{}),
-         {Kind::Unreachable, "it answered with something unreadable"}},
-        {"failed", report_of(status_read::Missing{}, Failed{"the door did not answer in time"}),
-         {Kind::Unreachable, "the door did not answer in time"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(classify_knock(c.report), c.verdict) << c.name;
-}
-
 HelperIssue broken(std::string text, HelperAction remedy = HelperAction::repair) {
     return {std::move(text), Severity::broken, remedy};
 }
@@ -67,45 +43,55 @@ HelperIssue degraded(std::string text, HelperAction remedy = HelperAction::repai
     return {std::move(text), Severity::degraded, remedy};
 }
 
-TEST(JudgeHelper, VerdictsGiveTheirStateActionAndIssue) {
+TEST(JudgeHelper, EachVerdictGivesItsStateActionAndIssues) {
     const std::string refused = os_error_text(ECONNREFUSED);
     struct Case {
         const char* name;
         KnockReport report;
+        KnockVerdict verdict;
         HelperState state;
         HelperAction action;
         std::vector<HelperIssue> issues;
     };
     const Case cases[] = {
-        {"no helper", report_of(status_read::Missing{}, NoSocket{}), HelperState::not_installed,
-         HelperAction::install,
+        {"no helper", report_of(status_read::Missing{}, NoSocket{}), {Kind::NotInstalled, ""},
+         HelperState::not_installed, HelperAction::install,
          {broken("Apps and other browsers are not blocked on this Mac.", HelperAction::install)}},
-        {"not running", report_of(status_aged(120), NoSocket{}), HelperState::needs_repair,
-         HelperAction::repair,
+        {"status but no socket", report_of(status_read::Unparsable{"x"}, NoSocket{}),
+         {Kind::NotRunning, ""}, HelperState::needs_repair, HelperAction::repair,
          {broken("The helper is installed but not running. Nothing is blocked outside Chrome.")}},
-        {"refused with an old status", report_of(status_aged(120), NotListening{refused}),
-         HelperState::needs_repair, HelperAction::repair,
+        {"old status, refused", report_of(status_aged(120), NotListening{refused}),
+         {Kind::NotAnswering, refused}, HelperState::needs_repair, HelperAction::repair,
          {broken("The helper is not answering (" + refused + ").")}},
-        {"unreachable", report_of(status_read::Missing{}, Failed{"the knock could not be sent"}),
-         HelperState::needs_repair, HelperAction::repair,
-         {broken("Could not reach the helper: the knock could not be sent.")}},
-        {"unchecked", report_of(status_aged(120), NotKnocked{}), HelperState::checking,
-         HelperAction::none, {}},
+        {"bad reply", report_of(status_read::Missing{}, BadReply{}),
+         {Kind::Unreachable, "it answered with something unreadable"}, HelperState::needs_repair,
+         HelperAction::repair, {broken("Could not reach the helper: it answered with something unreadable.")}},
+        {"knock failed", report_of(status_read::Missing{}, Failed{"the knock could not be sent"}),
+         {Kind::Unreachable, "the knock could not be sent"}, HelperState::needs_repair,
+         HelperAction::repair, {broken("Could not reach the helper: the knock could not be sent.")}},
+        {"old status, not knocked", report_of(status_aged(120), NotKnocked{}), {Kind::Unchecked, ""},
+         HelperState::checking, HelperAction::none, {}},
         {"fresh status, refused socket", report_of(status_aged(40), NotListening{refused}),
+         {Kind::Alive, ""}, HelperState::running, HelperAction::repair, {}},
+        {"fresh status, not knocked", report_of(status_aged(40), NotKnocked{}), {Kind::Alive, ""},
          HelperState::running, HelperAction::repair, {}},
-        {"answered, old status", report_of(status_aged(120), Answered{}), HelperState::needs_repair,
-         HelperAction::repair, {broken("The helper has not updated for 2m. It may be stuck.")}},
-        {"answered, no status yet", report_of(status_read::Missing{}, Answered{}), HelperState::running,
-         HelperAction::repair,
-         {degraded("The helper is running but has not reported yet.", HelperAction::none)}},
-        {"answered, unreadable status", report_of(status_read::Unreadable{"Permission denied (os error 13)"}, Answered{}),
+        {"answered, old status", report_of(status_aged(120), Answered{}), {Kind::Alive, ""},
+         HelperState::needs_repair, HelperAction::repair,
+         {broken("The helper has not updated for 2m. It may be stuck.")}},
+        {"answered, no status yet", report_of(status_read::Missing{}, Answered{}), {Kind::Alive, ""},
          HelperState::running, HelperAction::repair,
+         {degraded("The helper is running but has not reported yet.", HelperAction::none)}},
+        {"answered, unreadable status",
+         report_of(status_read::Unreadable{"Permission denied (os error 13)"}, Answered{}),
+         {Kind::Alive, ""}, HelperState::running, HelperAction::repair,
          {degraded("The helper's status cannot be read (Permission denied (os error 13)).")}},
-        {"answered, unparsable status", report_of(status_read::Unparsable{"duplicate field `at`"}, Answered{}),
+        {"answered, unparsable status",
+         report_of(status_read::Unparsable{"duplicate field `at`"}, Answered{}), {Kind::Alive, ""},
          HelperState::running, HelperAction::repair,
          {degraded("The helper's status did not parse (duplicate field `at`).")}},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(classify_knock(c.report), c.verdict) << c.name;
         const HelperView health = judge_helper(c.report, no_server, domain);
         EXPECT_EQ(health.state, c.state) << c.name;
         EXPECT_EQ(health.action, c.action) << c.name;
