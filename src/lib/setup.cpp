@@ -6,6 +6,7 @@
 #include "api/http_client.h"
 #include "lib/app.h"
 #include "lib/startup_config.h"
+#include "lib/watch_helper.h"
 #include "state/ledger_file.h"
 #include "state/settings.h"
 #include "tray/build_tray.h"
@@ -46,6 +47,7 @@ Result<void> setup(App& app, std::span<const std::string> args) {
     }
 
     app.start_background_task([&app] { account_sync_loop(app); });
+    app.start_background_task([&app] { watch_helper(app); });
     app.start_background_task([&app] { tray_ticker(app); });
     return {};
 }

@@ -15,6 +15,7 @@
 #include "api/records.h"
 #include "state/settings.h"
 #include "state/state_view.h"
+#include "state/time_text.h"
 #include "state/view_types.h"
 #include "state/wake_signal.h"
 
@@ -59,7 +60,7 @@ struct AppData {
     std::optional<std::string> helper_version;
     bool helper_busy = false;
     bool knock_now = false;
-    std::optional<std::chrono::system_clock::time_point> last_knock;
+    std::optional<Instant> last_knock;  // the wall clock at the last knock
 
     // Notifications and reminders.
     NotificationPermission notifications = NotificationPermission::not_asked;

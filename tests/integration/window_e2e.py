@@ -183,8 +183,10 @@ def check_with_service(app, driver_program, service_url):
                    HOME=home,
                    XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   ZEVRA_FOCUS_VAR_DIR=os.path.join(home, "helper"),
                    ZEVRA_API_URL=service_url,
                    ZEVRA_WEB_URL=service_url)
+        env.pop("ZEVRA_FOCUS_ROOT", None)
         port = free_port()
         driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
                                           stdout=subprocess.DEVNULL)

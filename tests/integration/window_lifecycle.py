@@ -173,8 +173,10 @@ def main():
         env = dict(os.environ, HOME=home,
                    XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   ZEVRA_FOCUS_VAR_DIR=os.path.join(home, "helper"),
                    ZEVRA_API_URL="http://127.0.0.1:9", ZEVRA_WEB_URL="http://127.0.0.1:9")
         env.pop("ZEVRA_AUTOMATION", None)
+        env.pop("ZEVRA_FOCUS_ROOT", None)
         normal_launch(app, env)
         hidden_launch(app, env)
     print("window lifecycle: ok")

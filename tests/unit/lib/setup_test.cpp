@@ -53,7 +53,7 @@ TEST_F(Setup, FreshStartHoldsTheStartValues) {
     EXPECT_TRUE(d.http);
     EXPECT_EQ(test.notifications.setup_calls, 1);
     EXPECT_TRUE(test.menu_bar.built_spec);
-    EXPECT_EQ(test.background_tasks.size(), 2u);  // the account sync loop and the ticker
+    EXPECT_EQ(test.background_tasks.size(), 3u);  // the account sync loop, the helper watcher, the ticker
     EXPECT_TRUE(test.shell.window_calls().empty());
     EXPECT_FALSE(std::filesystem::exists(app_data / "settings.json"));  // nothing written
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <string>
 
 #include "fake_platform.h"
+#include "time_texts.h"
 #include "tray/build_tray.h"
 #include "tray/tray_ticker.h"
 
@@ -18,17 +18,7 @@ using Titles = std::vector<std::string>;
 
 // An RFC 3339 text of the system clock moved by `ms`, to the millisecond.
 std::string timestamp_from_now(std::int64_t ms) {
-    using namespace std::chrono;
-    const std::int64_t millis =
-        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + ms;
-    const std::time_t seconds = millis / 1000;
-    std::tm fields{};
-    gmtime_r(&seconds, &fields);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis % 1000));
-    return std::string(text) + fraction;
+    return testing::time_text_at_millis(unix_millis(instant_now()) + ms);
 }
 
 AppData signed_in(Session session, std::int64_t clock_offset_ms = 0) {

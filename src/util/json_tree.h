@@ -1,0 +1,30 @@
+#pragma once
+// A JSON reading that keeps what the usual one forgets: every member of an
+// object in the order written, a repeated key included, so that a strict
+// record reader can refuse duplicates where the format forbids them.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "util/result.h"
+
+namespace zevra {
+
+struct JsonTree {
+    enum class Shape { scalar, array, object };
+    Shape shape = Shape::scalar;
+    nlohmann::json scalar;  // null, boolean, number or string (shape scalar)
+    std::vector<JsonTree> elements;                         // shape array
+    std::vector<std::pair<std::string, JsonTree>> members;  // shape object
+};
+
+// Exactly one JSON document with nothing around it but space, tab, line feed
+// and carriage return; else the reader's description of the fault and where in
+// the text it lies.
+Result<JsonTree> parse_json_tree(std::string_view text);
+
+}  // namespace zevra

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "fake_helper_socket.h"
+#include "fake_platform.h"
+#include "lib/watch_helper.h"
+#include "scoped_env.h"
+#include "time_texts.h"
+#include "temp_dir.h"
+
+namespace zevra {
+namespace {
+
+using testing::FakeHelperSocket;
+using testing::time_text_before;
+
+// The watcher against a helper directory of its own: real files, a real socket.
+class WatchHelperTest : public ::testing::Test {
+protected:
+    WatchHelperTest() { test.start(); }
+
+    AppData data() { return *test.app.state->lock(); }
+    std::string last_event() {
+        const auto events = test.shell.events();
+        return events.empty() ? "" : events.back().second;
+    }
+    void write_fresh_status() {
+        helper_dir.write("status.json",
+                         R"({"version":"1.4","at":")" + time_text_before(instant_now(), 1) + R"("})");
+    }
+
+    testing::TempDir helper_dir;
+    testing::ScopedEnv var_dir{"ZEVRA_FOCUS_VAR_DIR", helper_dir.path().native()};
+    testing::ScopedEnv root{"ZEVRA_FOCUS_ROOT", std::nullopt};
+    testing::TestApp test;
+};
+
+TEST_F(WatchHelperTest, NoHelperIsNotInstalledWithItsOneIssue) {
+    HelperWatcher(test.app).pass();
+    const AppData after = data();
+    EXPECT_EQ(after.helper_state, HelperState::not_installed);
+    EXPECT_TRUE(after.last_knock);
+    EXPECT_NE(last_event().find(
+                  R"("helper":{"state":"not_installed","issues":[{"severity":"broken",)"
+                  R"("text":"Apps and other browsers are not blocked on this Mac.","remedy":"install"}],)"
+                  R"("notes":[],"locked":[],"version":null,"action":"install"})"),
+              std::string::npos)
+        << last_event();
+}
+
+TEST_F(WatchHelperTest, FreshStatusAndAnsweringSocketIsRunning) {
+    write_fresh_status();
+    FakeHelperSocket helper(helper_dir / "hb.sock", FakeHelperSocket::Mode::answer, "{\"ok\":true}\n");
+    HelperWatcher(test.app).pass();
+    EXPECT_EQ(helper.requests().size(), 1u);  // the first pass always knocks
+    EXPECT_NE(last_event().find(R"("helper":{"state":"running","issues":[],"notes":[],"locked":[],)"
+                                R"("version":"1.4","action":"repair"})"),
+              std::string::npos)
+        << last_event();
+}
+
+TEST_F(WatchHelperTest, AnInstallsEndKnocksAtOnceEvenWithAFreshStatus) {
+    write_fresh_status();
+    FakeHelperSocket helper(helper_dir / "hb.sock", FakeHelperSocket::Mode::answer, "{\"ok\":true}\n");
+    const Instant a_minute_ago{instant_now().seconds - 60, 0};
+    test.app.state->lock()->last_knock = a_minute_ago;
+    HelperWatcher watcher(test.app);
+
+    watcher.pass();  // fresh status, recent knock: the socket is spared
+    EXPECT_TRUE(helper.requests().empty());
+    EXPECT_EQ(data().last_knock, a_minute_ago);
+
+    {
+        auto locked = test.app.state->lock();
+        locked->knock_now = true;  // as the end of an install leaves it
+    }
+    test.app.state->helper_wake.signal();
+    watcher.wait();  // woken at once
+    watcher.pass();
+    EXPECT_EQ(helper.requests().size(), 1u);
+    EXPECT_FALSE(data().knock_now);
+    EXPECT_GT(data().last_knock, a_minute_ago);
+    EXPECT_EQ(data().helper_state, HelperState::running);
+}
+
+TEST_F(WatchHelperTest, AKnockThatBreaksDownChangesNothingButStillPublishes) {
+    test.app.state->lock()->helper_notes = {"kept"};
+    HelperWatcher watcher(test.app, [](std::optional<Instant>, bool) -> KnockReport {
+        throw std::runtime_error("the knock broke down");
+    });
+    watcher.pass();
+    EXPECT_EQ(data().helper_notes, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(data().last_knock);
+    EXPECT_NE(last_event().find(R"("notes":["kept"])"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zevra
