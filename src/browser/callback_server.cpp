@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 constexpr auto accept_pause = 100ms;
 constexpr time_t read_timeout_seconds = 3;
 constexpr std::size_t read_buffer_size = 8192;
+constexpr const char* not_from_this_app =
+    "This sign-in did not come from Zevra for Mac. Start again from the app.";
 
 bool set_non_blocking(int fd, bool on) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -77,7 +79,7 @@ CallbackOutcome callback_server(Socket listener, std::string expected_state, Can
                 break;
             case Kind::bad_request:
                 send_page(std::move(*connection), "400 Bad Request", "Not connected",
-                          "This sign-in did not come from Zevra for Mac. Start again from the app.");
+                          not_from_this_app);
                 break;
             case Kind::refused:
                 return {CallbackOutcome::Refused{std::move(*connection)}};

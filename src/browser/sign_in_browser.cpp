@@ -70,7 +70,8 @@ Result<void> sign_in_browser(App& app) {
     auto listener = open_loopback_listener();
     if (!listener) return fail("Could not start the sign-in.");
     const CancelFlag cancel = app.flow.begin();
-    open_url(app.platform.opener, connect_url(web_base, listener->port, keys.state, keys.challenge));
+    open_url(app.platform.opener,
+             connect_url(web_base, listener->port, keys.state, keys.challenge));
 
     auto outcome = wait_for_callback(std::move(listener->socket), keys.state, cancel);
     if (!outcome) return fail("Could not start the sign-in.");

@@ -76,9 +76,11 @@ DemoAnswer HandoffSite::connect_page(const std::string& query) {
     }
     const std::string callback = "http://127.0.0.1:" + port + "/callback?state=" + state;
     return html(200, std::string("<h1>Connect the Zevra desktop app</h1><p>Signed in as ") +
-                         demo_name + " (" + demo_email + ").</p><p><a id=\"continue\" href=\"" +
-                         callback + "&amp;code=" + code + "\">Continue</a> <a id=\"decline\" href=\"" +
-                         callback + "&amp;error=access_denied\">Decline</a></p>");
+                         demo_name + " (" + demo_email + ").</p><p>" +
+                         "<a id=\"continue\" href=\"" + callback + "&amp;code=" + code +
+                         "\">Continue</a> " +
+                         "<a id=\"decline\" href=\"" + callback +
+                         "&amp;error=access_denied\">Decline</a></p>");
 }
 
 DemoAnswer HandoffSite::redeem(const nlohmann::json& body) {
@@ -88,7 +90,9 @@ DemoAnswer HandoffSite::redeem(const nlohmann::json& body) {
                    : std::string();
     };
     const std::string code = text("code"), verifier = text("verifier");
-    if (code.empty() || verifier.empty()) return detail(400, "That sign-in link is no longer valid.");
+    if (code.empty() || verifier.empty()) {
+        return detail(400, "That sign-in link is no longer valid.");
+    }
 
     std::string challenge;
     {
@@ -100,7 +104,9 @@ DemoAnswer HandoffSite::redeem(const nlohmann::json& body) {
         challenge = found->second;
         challenges_.erase(found);
     }
-    if (pkce_challenge(verifier) != challenge) return detail(400, "That sign-in could not be verified.");
+    if (pkce_challenge(verifier) != challenge) {
+        return detail(400, "That sign-in could not be verified.");
+    }
     return {200, demo_credential().dump()};
 }
 

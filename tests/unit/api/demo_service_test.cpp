@@ -65,11 +65,12 @@ class DemoHandoff : public ::testing::Test {
 protected:
     // The callback link of the connect page, made for this sign-in.
     std::string link(const std::string& id, const std::string& challenge) {
-        const HttpExchange page = http.perform(
-            {"GET", connect_url(service.base_url(), 40123, "St-ate_", challenge), {}, std::nullopt});
+        const std::string url = connect_url(service.base_url(), 40123, "St-ate_", challenge);
+        const HttpExchange page = http.perform({"GET", url, {}, std::nullopt});
         EXPECT_EQ(page.status, 200);
         std::smatch found;
-        if (!std::regex_search(page.body, found, std::regex("id=\"" + id + "\" href=\"([^\"]*)\""))) {
+        const std::regex link("id=\"" + id + "\" href=\"([^\"]*)\"");
+        if (!std::regex_search(page.body, found, link)) {
             ADD_FAILURE() << page.body;
             return {};
         }

@@ -39,7 +39,8 @@ TEST(CallbackAnswers, PageHeadLinesComeInOrderWithTheBodysLength) {
               "Cache-Control: no-store\r\n"
               "Referrer-Policy: no-referrer\r\n"
               "Connection: close\r\n\r\n");
-    EXPECT_TRUE(body.starts_with("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"));
+    EXPECT_TRUE(
+        body.starts_with("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"));
     EXPECT_NE(body.find("<title>Not connected \u00B7 Zevra</title>"), std::string::npos);
     EXPECT_NE(body.find("<meta name=\"color-scheme\" content=\"light dark\">"), std::string::npos);
     EXPECT_NE(body.find("@media (prefers-color-scheme:dark)"), std::string::npos);
