@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "browser/callback_answers.h"
