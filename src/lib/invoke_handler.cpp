@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "account/sign_in.h"
+#include "browser/sign_in_browser.h"
 #include "lib/command_table.h"
 #include "lib/inline_commands.h"
 #include "lib/notification_commands.h"
@@ -24,6 +25,7 @@ const std::map<std::string_view, Command>& commands() {
         {"sign_out_keeps_helper", runs_inline(sign_out_keeps_helper)},
         {"cancel_browser_sign_in", runs_inline(cancel_browser_sign_in)},
         {"sign_in", runs_as_task(sign_in, "email", "password")},
+        {"sign_in_browser", runs_as_task(sign_in_browser)},
         {"notifications_allow", runs_as_task(notifications_allow)},
         {"notifications_test", runs_as_task(notifications_test)},
     };

@@ -1,11 +1,16 @@
 #pragma once
 // The few Unicode rules the app needs on UTF-8 text.
 
+#include <string>
 #include <string_view>
 
 namespace zevra {
 
 bool is_valid_utf8(std::string_view text);
+
+// The bytes as UTF-8 text: each maximal ill-formed subsequence (the longest
+// start of a valid sequence, or else one byte) becomes one U+FFFD.
+std::string replace_invalid_utf8(std::string_view bytes);
 
 // Whether a code point has the Unicode White_Space property.
 bool is_unicode_white_space(char32_t code_point);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,9 +63,15 @@ public:
 class FakeOpener : public UrlOpener {
 public:
     void open(const std::string& url) override {
-        std::lock_guard lock(mutex);
-        opened.push_back(url);
+        {
+            std::lock_guard lock(mutex);
+            opened.push_back(url);
+        }
+        if (on_open) on_open(url);
     }
+    // Plays what the desktop would do with the URL (a browser, say).
+    std::function<void(const std::string&)> on_open;
+
     std::vector<std::string> urls() {
         std::lock_guard lock(mutex);
         return opened;

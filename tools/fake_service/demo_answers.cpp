@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service.h"
+#include "handoff_site.h"
 
 namespace zevra::fake {
 namespace {
@@ -42,10 +43,6 @@ json demo_item(const std::string& id, const std::string& title, system_clock::ti
             {"cancelled", nullptr}};
 }
 
-json credential() {
-    return {{"token", demo_token}, {"user", {{"email", demo_email}, {"name", demo_name}}}};
-}
-
 json focus_state() {
     const auto now = system_clock::now();
     return {{"now", utc_text(now)},
@@ -77,19 +74,23 @@ json me() {
     return {{"email", demo_email}, {"rev", demo_rev}, {"preferences", {{"hour12", false}}}};
 }
 
+}  // namespace
+
 DemoAnswer detail(int status, const std::string& text) {
     return {status, json{{"detail", text}}.dump()};
 }
 
-bool non_empty_string(const json& body, const char* key) {
-    return body.is_object() && body.contains(key) && body[key].is_string() &&
-           !body[key].get<std::string>().empty();
+json demo_credential() {
+    return {{"token", demo_token}, {"user", {{"email", demo_email}, {"name", demo_name}}}};
 }
 
-}  // namespace
-
-DemoAnswer demo_answer(const ReceivedRequest& request) {
-    const std::string& path = request.path;
+DemoAnswer demo_answer(const ReceivedRequest& request, HandoffSite& site) {
+    const auto question = request.path.find('?');
+    const std::string path = request.path.substr(0, question);
+    if (path == "/app/connect" && request.method == "GET") {
+        return site.connect_page(question == std::string::npos ? std::string()
+                                                               : request.path.substr(question + 1));
+    }
     const bool post = request.method == "POST";
     const json body = json::parse(request.body, nullptr, /*allow_exceptions=*/false);
 
@@ -97,14 +98,9 @@ DemoAnswer demo_answer(const ReceivedRequest& request) {
         const bool matches = body.is_object() && body.value("email", json()) == demo_email &&
                              body.value("password", json()) == demo_password;
         if (!matches) return detail(400, "Wrong email or password.");
-        return {200, credential().dump()};
+        return {200, demo_credential().dump()};
     }
-    if (path == "/api/auth/handoff/redeem/" && post) {
-        if (!non_empty_string(body, "code") || !non_empty_string(body, "verifier")) {
-            return detail(400, "That sign-in link is no longer valid.");
-        }
-        return {200, credential().dump()};
-    }
+    if (path == "/api/auth/handoff/redeem/" && post) return site.redeem(body);
 
     const auto authorization = request.headers.find("authorization");
     const bool signed_in = authorization != request.headers.end() &&

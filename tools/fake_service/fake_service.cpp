@@ -87,9 +87,10 @@ std::optional<ReceivedRequest> read_request(int connection) {
     return request;
 }
 
-std::string head(int status, std::size_t content_length) {
+std::string head(int status, std::size_t content_length,
+                 const std::string& content_type = "application/json") {
     return "HTTP/1.1 " + std::to_string(status) + " Status\r\n" +
-           "Content-Type: application/json\r\n" +
+           "Content-Type: " + content_type + "\r\n" +
            "Content-Length: " + std::to_string(content_length) + "\r\n" +
            "Connection: close\r\n\r\n";
 }
@@ -186,8 +187,9 @@ void FakeService::serve(int connection) {
             shutting_down_.wait_for(lock, script->delay, [this] { return stopping_; });
         }
         if (!script) {
-            const DemoAnswer answer = demo_answer(*request);
-            send_all(connection, head(answer.status, answer.body.size()) + answer.body);
+            const DemoAnswer answer = demo_answer(*request, site_);
+            send_all(connection,
+                     head(answer.status, answer.body.size(), answer.content_type) + answer.body);
         } else {
             switch (script->mode) {
                 case ScriptedAnswer::Mode::answer:

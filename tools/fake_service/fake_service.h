@@ -1,7 +1,8 @@
 #pragma once
 // A small stand-in for the service on 127.0.0.1: the six API paths with a demo
-// account, plus a scripting hook for tests (answer overrides per path and a
-// log of every request received). One request per connection.
+// account and the web site's connect page of the browser hand-off, plus a
+// scripting hook for tests (answer overrides per path and a log of every
+// request received). One request per connection.
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "handoff_site.h"
 
 namespace zevra::fake {
 
@@ -62,6 +65,7 @@ private:
     std::optional<ScriptedAnswer> scripted(const std::string& path) const;
     void stall_until_shutdown();
 
+    HandoffSite site_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
 

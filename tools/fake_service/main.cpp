@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
 
     zevra::fake::FakeService service(static_cast<std::uint16_t>(port));
     std::cout << "port=" << service.port() << "\n"
-              << "API base: " << service.base_url() << "\n"
+              << "API and web site base: " << service.base_url() << "\n"
               << "Demo sign-in: " << zevra::fake::demo_email << " / " << zevra::fake::demo_password
               << std::endl;
 

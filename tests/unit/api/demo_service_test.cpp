@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "api/api_request.h"
+#include "browser/handoff.h"
 #include "fake_service.h"
 
 namespace zevra {
@@ -36,10 +39,6 @@ TEST(DemoService, AnswersReadAsTheAppsRecords) {
     EXPECT_EQ(snapshot.value().rev, me.value().rev);
     EXPECT_FALSE(snapshot.value().items.empty());
 
-    const auto redeemed = request_credential(http, base, "/api/auth/handoff/redeem/",
-                                             {{"code", "c"}, {"verifier", "v"}});
-    EXPECT_TRUE(redeemed.ok());
-
     const auto stranger =
         api_request<Me>(http, base, HttpMethod::GET, "/api/auth/me/", std::string("wrong"), {});
     ASSERT_FALSE(stranger.ok());
@@ -58,6 +57,68 @@ TEST(DemoService, RefusesALoginWhoseFieldsAreNotTexts) {
         ASSERT_FALSE(refused.ok()) << body;
         EXPECT_EQ(refused.error().message, "Wrong email or password.") << body;
     }
+}
+
+// The web site's connect page hands out a code for the challenge; the redeem
+// takes it once, and only with the verifier of that challenge.
+class DemoHandoff : public ::testing::Test {
+protected:
+    // The callback link of the connect page, made for this sign-in.
+    std::string link(const std::string& id, const std::string& challenge) {
+        const std::string url = connect_url(service.base_url(), 40123, "St-ate_", challenge);
+        const HttpExchange page = http.perform({"GET", url, {}, std::nullopt});
+        EXPECT_EQ(page.status, 200);
+        std::smatch found;
+        const std::regex link("id=\"" + id + "\" href=\"([^\"]*)\"");
+        if (!std::regex_search(page.body, found, link)) {
+            ADD_FAILURE() << page.body;
+            return {};
+        }
+        return std::regex_replace(found[1].str(), std::regex("&amp;"), "&");
+    }
+    static std::string code_of(const std::string& callback) {
+        std::smatch found;
+        std::regex_search(callback, found, std::regex("&code=([0-9a-f]+)$"));
+        return found[1].str();
+    }
+    ApiResult<Credential> redeem(const std::string& code, const std::string& verifier) {
+        return request_credential(http, service.base_url(), "/api/auth/handoff/redeem/",
+                                  {{"code", code}, {"verifier", verifier}});
+    }
+
+    fake::FakeService service;
+    const HttpClient http{milliseconds(2000), milliseconds(5000)};
+    const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+};
+
+TEST_F(DemoHandoff, ContinueAndDeclineLeadBackToTheAppsCallback) {
+    const std::string challenge = pkce_challenge(verifier);
+    const std::string callback = "http://127.0.0.1:40123/callback?state=St-ate_";
+    const std::string continued = link("continue", challenge);
+    EXPECT_TRUE(continued.starts_with(callback + "&code=")) << continued;
+    EXPECT_EQ(link("decline", challenge), callback + "&error=access_denied");
+}
+
+TEST_F(DemoHandoff, RedeemsACodeOnceWithTheChallengesVerifier) {
+    const std::string code = code_of(link("continue", pkce_challenge(verifier)));
+    ASSERT_FALSE(code.empty());
+    const auto credential = redeem(code, verifier);
+    ASSERT_TRUE(credential.ok()) << credential.error().message;
+    EXPECT_EQ(credential.value().token, fake::demo_token);
+
+    const auto again = redeem(code, verifier);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().message, "That sign-in code is not valid or was already used.");
+}
+
+TEST_F(DemoHandoff, RefusesAWrongVerifierOrAnUnknownCode) {
+    const std::string code = code_of(link("continue", pkce_challenge(verifier)));
+    const auto wrong = redeem(code, verifier + "x");
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error().message, "That sign-in could not be verified.");
+    const auto unknown = redeem("0123abcd", verifier);
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().message, "That sign-in code is not valid or was already used.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -263,6 +264,21 @@ TEST_F(DispatcherTest, CancelBrowserSignInSetsTheFlagOnceAndEmptiesTheSlot) {
     EXPECT_TRUE(flag->load());
     EXPECT_EQ(*dispatch(test.app, "cancel_browser_sign_in").answer, "null");  // finds it empty
     EXPECT_TRUE(flag->load());
+}
+
+TEST_F(DispatcherTest, BrowserSignInRunsAsATaskThatTheCancelCommandEnds) {
+    std::promise<void> opened;
+    test.opener.on_open = [&](const std::string&) { opened.set_value(); };
+    AnswerBox box;
+    ASSERT_TRUE(invoke_handler(
+        test.app, CommandCall{"sign_in_browser", nlohmann::json::object(), box.receiver()}));
+    ASSERT_EQ(opened.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(box.count(), 0);  // waits for the browser
+
+    EXPECT_EQ(*dispatch(test.app, "cancel_browser_sign_in").answer, "null");
+    const auto answer = box.wait();
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "Cancelled");
 }
 
 TEST_F(DispatcherTest, RefreshWakesBothLoops) {
