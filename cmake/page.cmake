@@ -15,7 +15,9 @@ file(GLOB ZEVRA_UI_TOP_INPUTS CONFIGURE_DEPENDS
   ${ZEVRA_UI_DIR}/*.json)
 file(GLOB_RECURSE ZEVRA_UI_TREE_INPUTS CONFIGURE_DEPENDS
   ${ZEVRA_UI_DIR}/src/* ${ZEVRA_UI_DIR}/public/*)
-set(ZEVRA_UI_INPUTS ${ZEVRA_UI_TOP_INPUTS} ${ZEVRA_UI_TREE_INPUTS})
+# The page shows the host of the service's built-in address, read from the
+# native side's config header at build time.
+set(ZEVRA_UI_INPUTS ${ZEVRA_UI_TOP_INPUTS} ${ZEVRA_UI_TREE_INPUTS} ${CMAKE_SOURCE_DIR}/src/lib/config.h)
 
 add_custom_command(
   OUTPUT ${ZEVRA_PAGE_DIR}/dist.stamp

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { fireAndForget, getBridge, type Bridge } from './bridge';
 import { localeUsesHour12 } from './format';
 import { MainView } from './screens/MainScreen';
@@ -10,7 +10,10 @@ export function App() {
   const [view, setView] = useState<StateView | null>(null);
   const readySent = useRef(false);
 
-  useEffect(() => {
+  // Started right after the first render, not in an effect: effects wait for an
+  // animation frame, and the window stays hidden, drawing no frames, until the
+  // page has its first view.
+  useLayoutEffect(() => {
     let gone = false;
     let unsubscribe: (() => void) | undefined;
     (async () => {

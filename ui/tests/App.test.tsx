@@ -1,18 +1,10 @@
 import { cleanup, render, waitFor } from '@testing-library/preact';
+import { render as preactRender } from 'preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { App } from '../src/App';
 import type { StateView } from '../src/view';
 import { fakeShell, viewWith } from './fakeShell';
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from './screen';
 
 // Mounts App over a fake shell whose get_state answer the test controls.
 function mountWithShell(answers: Partial<Record<string, () => Promise<unknown>>> = {}) {
@@ -38,6 +30,24 @@ describe('App start', () => {
     const { log } = mountWithShell();
     await waitFor(() => expect(log).toContain('invoke get_state'));
     expect(log.slice(0, 2)).toEqual(['listen state', 'invoke get_state']);
+  });
+
+  test('asks for the view without waiting for an animation frame', async () => {
+    // A hidden window draws no frames; nor do the fallback timers run here.
+    vi.useFakeTimers();
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => 0);
+    const fake = fakeShell(() => new Promise(() => {}));
+    window.__ZEVRA_BRIDGE__ = fake.shell;
+    const root = document.createElement('div');
+    try {
+      preactRender(<App />, root);
+      for (let turn = 0; turn < 10; turn++) await Promise.resolve();
+      expect(fake.log).toEqual(['listen state', 'invoke get_state']);
+    } finally {
+      preactRender(null, root);
+      vi.restoreAllMocks();
+      vi.useRealTimers();
+    }
   });
 
   test('the drag strip is always there, and the page is blank until a view arrives', async () => {
