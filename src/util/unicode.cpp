@@ -85,4 +85,44 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::string with_invalid_utf8_replaced(std::string_view bytes) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            text += bytes[at++];
+            continue;
+        }
+        // How many continuation bytes follow the lead, and the range of the
+        // first one (which rules out overlong forms, surrogates and values
+        // beyond U+10FFFF).
+        std::size_t continuations = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuations = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            continuations = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuations = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t end = at + 1;
+        for (std::size_t k = 0; k < continuations && end < bytes.size(); ++k, ++end) {
+            const auto next = static_cast<unsigned char>(bytes[end]);
+            if (next < (k == 0 ? low : 0x80) || next > (k == 0 ? high : 0xBF)) break;
+        }
+        if (continuations > 0 && end - at == continuations + 1) {
+            text.append(bytes.substr(at, end - at));
+        } else {
+            text += "\uFFFD";
+        }
+        at = end;
+    }
+    return text;
+}
+
 }  // namespace zevra
