@@ -87,11 +87,11 @@ std::optional<ReceivedRequest> read_request(int connection) {
     return request;
 }
 
-std::string head(int status, std::size_t content_length) {
+std::string head(int status, std::size_t content_length, bool keep_alive = false) {
     return "HTTP/1.1 " + std::to_string(status) + " Status\r\n" +
            "Content-Type: application/json\r\n" +
            "Content-Length: " + std::to_string(content_length) + "\r\n" +
-           "Connection: close\r\n\r\n";
+           (keep_alive ? "" : "Connection: close\r\n") + "\r\n";
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ void FakeService::stall_until_shutdown() {
 }
 
 void FakeService::serve(int connection) {
-    if (auto request = read_request(connection)) {
+    while (auto request = read_request(connection)) {
         {
             std::lock_guard lock(mutex_);
             received_.push_back(*request);
@@ -188,22 +188,28 @@ void FakeService::serve(int connection) {
         if (!script) {
             const DemoAnswer answer = demo_answer(*request);
             send_all(connection, head(answer.status, answer.body.size()) + answer.body);
-        } else {
-            switch (script->mode) {
-                case ScriptedAnswer::Mode::answer:
-                    send_all(connection, head(script->status, script->body.size()) + script->body);
-                    break;
-                case ScriptedAnswer::Mode::cut_short:
-                    send_all(connection,
-                             head(script->status, script->body.size() + 64) + script->body);
-                    break;
-                case ScriptedAnswer::Mode::stall:
-                    stall_until_shutdown();
-                    break;
-                case ScriptedAnswer::Mode::drop:
-                    break;
-            }
+            break;
         }
+        if (script->mode == ScriptedAnswer::Mode::keep_alive) {
+            if (!send_all(connection, head(script->status, script->body.size(), true) + script->body))
+                break;
+            continue;
+        }
+        switch (script->mode) {
+            case ScriptedAnswer::Mode::answer:
+                send_all(connection, head(script->status, script->body.size()) + script->body);
+                break;
+            case ScriptedAnswer::Mode::cut_short:
+                send_all(connection, head(script->status, script->body.size() + 64) + script->body);
+                break;
+            case ScriptedAnswer::Mode::stall:
+                stall_until_shutdown();
+                break;
+            case ScriptedAnswer::Mode::keep_alive:
+            case ScriptedAnswer::Mode::drop:
+                break;
+        }
+        break;
     }
     std::lock_guard lock(mutex_);
     std::erase(open_connections_, connection);
