@@ -125,9 +125,10 @@ private:
 }  // namespace
 
 std::optional<Ledger> parse_ledger(std::string_view text) {
-    if (json_reader_misreads(text)) return std::nullopt;
+    const auto readable = readable_json_text(text);
+    if (!readable) return std::nullopt;
     LedgerReader reader;
-    if (!json::sax_parse(text, &reader, json::input_format_t::json, /*strict=*/true,
+    if (!json::sax_parse(*readable, &reader, json::input_format_t::json, /*strict=*/true,
                          /*ignore_comments=*/false))
         return std::nullopt;
     return reader.ledger();

@@ -68,6 +68,13 @@ TEST(ReadSettings, AcceptedForms) {
         {R"({"email":"  spaced  "})", with_email("  spaced  ")},
         {R"({"email":"\u00e9\ud83d\ude00\n"})", with_email("\xC3\xA9\xF0\x9F\x98\x80\n")},
         {R"({"em\u0061il":"x"})", with_email("x")},
+        // Numbers beyond a double under other keys are skipped like any value.
+        {R"({"big":1e400,"email":"x","small":-1e400,"deep":[{"n":12e999}]})", with_email("x")},
+        {R"({"email":"1e400","name":"a\"1e400"})", [] {
+             Settings settings = with_email("1e400");
+             settings.name = "a\"1e400";
+             return settings;
+         }()},
     };
     for (const auto& c : cases) EXPECT_EQ(read_text(c.text), c.expected) << c.text;
 }
@@ -89,6 +96,10 @@ TEST(ReadSettings, AnyFailureLeavesEveryFieldAbsent) {
         R"(["a","b","c","d","e",null])",
         R"(["a",1])",
         R"("a@example.com")",
+        R"({"email":1e400})",
+        R"(["x",-1e400])",
+        R"({"email":"x","big":01e400})",
+        R"({"email":"x","big":1e400.5})",
         "null",
         "42",
         "\xEF\xBB\xBF{\"email\":\"x\"}",
