@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "temp_dir.h"
 
 namespace zevra {
@@ -92,6 +94,11 @@ TEST(ReadLedger, ReadsTheFileAndFallsBackToEmpty) {
 
     fs::remove(scratch.path() / "reminders.json");
     fs::create_directory(scratch.path() / "reminders.json");
+    EXPECT_EQ(read_ledger(scratch.path()), Ledger{});
+
+    // A named pipe with no writer is read as unreadable, without waiting.
+    fs::remove(scratch.path() / "reminders.json");
+    ASSERT_EQ(::mkfifo((scratch.path() / "reminders.json").c_str(), 0600), 0);
     EXPECT_EQ(read_ledger(scratch.path()), Ledger{});
 }
 

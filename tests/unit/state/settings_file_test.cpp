@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "temp_dir.h"
 #include "util/read_file.h"
 
@@ -122,6 +124,11 @@ TEST(ReadSettings, MissingOrUnreadableFileLeavesEveryFieldAbsent) {
     fs::create_directory(scratch.path() / "settings.json");
     EXPECT_EQ(read_settings(scratch.path()), Settings{});
     EXPECT_FALSE(fs::exists(scratch.path() / "missing"));
+
+    // A named pipe with no writer is read as unreadable, without waiting.
+    fs::remove(scratch.path() / "settings.json");
+    ASSERT_EQ(::mkfifo((scratch.path() / "settings.json").c_str(), 0600), 0);
+    EXPECT_EQ(read_settings(scratch.path()), Settings{});
 }
 
 TEST(SettingsText, ExactBytes) {
