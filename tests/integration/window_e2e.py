@@ -6,6 +6,7 @@ Run inside `xvfb-run -a dbus-run-session`; the app's folders live in a
 temporary directory and the driver listens on a free port."""
 
 import argparse
+import contextlib
 import json
 import os
 import socket
@@ -167,6 +168,23 @@ def sign_in_through_the_page(driver):
     assert [b["name"] for b in view["blocks"]] == ["News sites", "Social media"], view
 
 
+@contextlib.contextmanager
+def driven_app(app, driver_program, env):
+    """The app started by a WebDriver session in the given environment."""
+    port = free_port()
+    driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
+                                      stdout=subprocess.DEVNULL)
+    driver = WebDriver(port)
+    try:
+        driver.wait_ready(time.monotonic() + 60)
+        driver.start(app)
+        yield driver
+    finally:
+        driver.stop()
+        driver_process.terminate()
+        driver_process.wait(timeout=10)
+
+
 def check(app, driver_program, fake_service_program):
     fake_service, service_url = start_fake_service(fake_service_program)
     try:
@@ -187,16 +205,8 @@ def check_with_service(app, driver_program, service_url):
                    ZEVRA_API_URL=service_url,
                    ZEVRA_WEB_URL=service_url)
         env.pop("ZEVRA_FOCUS_ROOT", None)
-        port = free_port()
-        driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
-                                          stdout=subprocess.DEVNULL)
-        driver = WebDriver(port)
-        try:
-            deadline = time.monotonic() + 60
-            driver.wait_ready(deadline)
-            driver.start(app)
-
-            title = wait_for_page(driver, deadline)
+        with driven_app(app, driver_program, env) as driver:
+            title = wait_for_page(driver, time.monotonic() + 60)
             assert title == "Zevra", f"document title {title!r}"
 
             # The policy is in force: the page may not evaluate strings.
@@ -253,10 +263,6 @@ def check_with_service(app, driver_program, service_url):
             assert invoke(driver, "ready", {"hour12": False}) == {"ok": True, "value": None}
 
             sign_in_through_the_page(driver)
-        finally:
-            driver.stop()
-            driver_process.terminate()
-            driver_process.wait(timeout=10)
 
 
 def main():

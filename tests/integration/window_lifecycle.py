@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real window's life: shown once the page is ready at 380x700, its drag
 strip moves it, a close request only hides it, a second launch shows it again; started with --hidden it stays
-hidden until a second launch.
+hidden until a second launch; with no display at all it says so and fails.
 
 Run inside `xvfb-run -a dbus-run-session`. There is no window manager under
 Xvfb, so the close request (WM_DELETE_WINDOW) is sent with Xlib directly."""
@@ -105,8 +105,8 @@ class RunningApp:
         self.app, self.env = app, env
         self.process = subprocess.Popen([app, *args], env=env)
 
-    def second_launch(self, args):
-        rc = subprocess.run([self.app, *args], env=self.env, timeout=30).returncode
+    def second_launch(self, args, env=None):
+        rc = subprocess.run([self.app, *args], env=env or self.env, timeout=30).returncode
         assert rc == 0, f"the second launch ended with {rc}"
         assert self.process.poll() is None, "the first instance ended"
 
@@ -147,10 +147,37 @@ def normal_launch(app, env):
         assert window in all_windows(pid), "the window was destroyed instead of hidden"
         assert running.process.poll() is None, "closing the window ended the app"
 
-        running.second_launch(["--hidden"])
+        # The second launch needs no display of its own: it hands over to the
+        # running app, which shows its window.
+        running.second_launch(["--hidden"], without_display(env))
         wait_until(lambda: visible_windows(pid), "a second launch showed the window")
     finally:
         running.stop()
+
+
+def bus_name_owned(name):
+    found = subprocess.run(["dbus-send", "--session", "--print-reply",
+                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+                           capture_output=True, text=True, check=True)
+    return "boolean true" in found.stdout
+
+
+def without_display(env):
+    return {key: value for key, value in env.items()
+            if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+def no_display_launch(app, env):
+    """With no display and no running app to hand over to, the app says what is
+    missing in one line and fails."""
+    wait_until(lambda: not bus_name_owned("app.zevra.desktop"), "the last app left the bus")
+    for display in ({}, {"DISPLAY": "", "WAYLAND_DISPLAY": ""}):
+        ended = subprocess.run([app], env={**without_display(env), **display},
+                               capture_output=True, text=True, timeout=30)
+        assert ended.returncode != 0, "started without a display"
+        assert ended.stderr == ("zevra: no graphical session "
+                                "(DISPLAY and WAYLAND_DISPLAY are not set)\n"), ended.stderr
 
 
 def hidden_launch(app, env):
@@ -179,6 +206,7 @@ def main():
         env.pop("ZEVRA_FOCUS_ROOT", None)
         normal_launch(app, env)
         hidden_launch(app, env)
+        no_display_launch(app, env)
     print("window lifecycle: ok")
 
 
