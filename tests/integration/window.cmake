@@ -13,6 +13,7 @@ add_test(NAME window_e2e
 set_tests_properties(window_e2e PROPERTIES TIMEOUT 120 LABELS "integration;window")
 
 add_test(NAME window_lifecycle
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE}
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${DBUS_RUN_SESSION} --
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh ${Python3_EXECUTABLE}
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_lifecycle.py --app $<TARGET_FILE:zevra>)
 set_tests_properties(window_lifecycle PROPERTIES TIMEOUT 120 LABELS "integration;window")
