@@ -43,7 +43,11 @@ int GtkShell::run(int argc, char** argv) {
 void GtkShell::on_startup(GApplication* application, gpointer self) {
     // The app keeps running with its window hidden.
     g_application_hold(application);
-    static_cast<GtkShell*>(self)->create_window();
+    auto& shell = *static_cast<GtkShell*>(self);
+    // Asked first, so the desktop's light or dark is usually known before
+    // the page's first paint; it never holds up the window.
+    shell.appearance_ = std::make_unique<DesktopAppearance>();
+    shell.create_window();
 }
 
 int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_line,

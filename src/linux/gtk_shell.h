@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "lib/command_call.h"
+#include "linux/desktop_appearance.h"
 #include "linux/page_view.h"
 #include "linux/shell_config.h"
 #include "platform/shell.h"
@@ -75,6 +76,7 @@ private:
     ShellHandlers handlers_;
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;
+    std::unique_ptr<DesktopAppearance> appearance_;
     std::unique_ptr<PageView> page_;
     std::atomic<bool> window_exists_ = false;
     std::atomic<int> exit_code_ = 0;
