@@ -14,6 +14,7 @@
 #include "linux/desktop_appearance.h"
 #include "linux/page_view.h"
 #include "linux/shell_config.h"
+#include "linux/window_buttons.h"
 #include "platform/shell.h"
 #include "util/result.h"
 
@@ -78,6 +79,7 @@ private:
     GtkWindow* window_ = nullptr;
     std::unique_ptr<DesktopAppearance> appearance_;
     std::unique_ptr<PageView> page_;
+    std::unique_ptr<WindowButtons> buttons_;
     std::atomic<bool> window_exists_ = false;
     std::atomic<int> exit_code_ = 0;
     bool started_ = false;

@@ -128,8 +128,10 @@ def follows_the_portal(app, driver_program, portal_program):
     portal = Portal(portal_program, ["--color-scheme", "1", "--reduced-motion", "1"])
     running = RunningApp(app, driver_program, {})
     try:
-        wait_for(running.driver, dict(looks(dark=True, reduce=True), visible="visible"),
+        seen = wait_for(running.driver, dict(looks(dark=True, reduce=True), visible="visible"),
                         "dark at start")
+        # The page fills the whole window: no title bar takes a strip of it.
+        assert seen["size"] == [380, 700], seen
         take_picture("appearance-dark.png")
 
         portal.change("color-scheme", 2)
