@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The real window's life: shown once the page is ready at 380x700 with no
 title bar of the desktop's above the page, its drag strip moves it, its own
-minimize button asks to minimize it, its close button and a close request only
-hide it, a second launch shows it again; started with --hidden it stays hidden
-until a second launch.
+minimize button asks to minimize it, its close button (where the desktop's
+button layout puts it) and a close request only hide it, a second launch shows
+it again; started with --hidden it stays hidden until a second launch.
 
 Run inside `xvfb-run -a dbus-run-session`. There is no window manager under
 Xvfb, so the test stands in for it: it sends the close request
@@ -126,11 +126,14 @@ def asks_for_no_frame(window):
 # border), 6 px apart and from the edge.
 CLOSE_BUTTON = (-19, 18)
 MINIMIZE_BUTTON = (-51, 18)
+# With the layout "close,minimize:" close is at the left end, from the top left.
+CLOSE_BUTTON_AT_LEFT = (19, 18)
 
 
 def click(window, button):
     where = geometry(window)
-    x, y = where["X"] + where["WIDTH"] + button[0], where["Y"] + button[1]
+    x = where["X"] + button[0] + (where["WIDTH"] if button[0] < 0 else 0)
+    y = where["Y"] + button[1]
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
 
 
@@ -230,6 +233,11 @@ def normal_launch(app, env):
 
 
 def hidden_launch(app, env):
+    # A desktop that puts the window's buttons at the left, close first.
+    gtk_config = os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0")
+    os.makedirs(gtk_config, exist_ok=True)
+    with open(os.path.join(gtk_config, "settings.ini"), "w") as f:
+        f.write("[Settings]\ngtk-decoration-layout=close,minimize:\n")
     running = RunningApp(app, env, ["--hidden"])
     pid = running.process.pid
     try:
@@ -237,6 +245,10 @@ def hidden_launch(app, env):
         stays(lambda: not visible_windows(pid), "hidden after start-up")
         running.second_launch([])
         wait_until(lambda: visible_windows(pid), "a second launch showed the window")
+
+        window = visible_windows(pid)[0]
+        click(window, CLOSE_BUTTON_AT_LEFT)
+        wait_until(lambda: not visible_windows(pid), "the close button at the left hid the window")
     finally:
         running.stop()
 
