@@ -19,3 +19,15 @@ add_test(NAME window_lifecycle
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh ${Python3_EXECUTABLE}
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_lifecycle.py --app $<TARGET_FILE:zevra>)
 set_tests_properties(window_lifecycle PROPERTIES TIMEOUT 120 LABELS "integration;window")
+
+# The desktop's light/dark and reduced-motion settings, served by a stand-in
+# for the Settings portal on the private bus, followed by the running page.
+add_executable(zevra_fake_settings_portal
+  ${CMAKE_CURRENT_SOURCE_DIR}/integration/settings_portal/fake_settings_portal.cpp)
+target_link_libraries(zevra_fake_settings_portal PRIVATE PkgConfig::GIO)
+add_test(NAME desktop_appearance
+  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+          ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/desktop_appearance.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --portal $<TARGET_FILE:zevra_fake_settings_portal>)
+set_tests_properties(desktop_appearance PROPERTIES TIMEOUT 180 LABELS "integration;window")
