@@ -154,7 +154,8 @@ TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
     // Posted at its wall-clock second: the fraction of `when` is dropped.
     EXPECT_GE(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000);
     EXPECT_LT(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000 + 800);
-    EXPECT_FALSE(is_pending("later.1"));
+    // Pending until the server has answered that it took it.
+    EXPECT_TRUE(run_main_until([] { return !is_pending("later.1"); }, 5s));
 }
 
 TEST_F(WithServer, KeepsARequestForTheFarFuture) {
