@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "notification_center.h"
 #include "notify_module.h"
+#include "pending_store.h"
 
 namespace zevra::native {
 namespace {
@@ -66,6 +68,11 @@ std::optional<std::set<std::string>> id_list(const char* json) {
 }  // namespace
 
 void zevraNotifySetup() { NotificationCenter::shared(); }
+
+void zevraNotifySetupIn(const char* data_dir) {
+    if (!data_dir || !*data_dir) return zevraNotifySetup();
+    NotificationCenter::shared({.store = std::filesystem::path(data_dir) / pending_store_name});
+}
 
 std::int32_t zevraNotifyStatus() {
     switch (center_presence()) {

@@ -8,6 +8,8 @@ extern "C" {
 
 void zevra_notify_setup(void) { zevra::native::zevraNotifySetup(); }
 
+void zevra_notify_setup_in(const char* data_dir) { zevra::native::zevraNotifySetupIn(data_dir); }
+
 int32_t zevra_notify_status(void) { return zevra::native::zevraNotifyStatus(); }
 
 int32_t zevra_notify_request(void) { return zevra::native::zevraNotifyRequest(); }

@@ -14,8 +14,16 @@
 extern "C" {
 #endif
 
-/* Starts the module; called once on the main thread before any add. */
+/* Starts the module; called once on the main thread before any add. The
+ * scheduled requests are kept in memory only. */
 void zevra_notify_setup(void);
+
+/* Starts the module like zevra_notify_setup, keeping the scheduled requests
+ * in a file of the app's data folder `data_dir` so they outlive the app: the
+ * requests kept by an earlier run are taken up, those that came due while the
+ * app was closed (up to a few hours ago) are delivered at once. NULL or ""
+ * is zevra_notify_setup. Called instead of it, once, before any other call. */
+void zevra_notify_setup_in(const char* data_dir);
 
 /* -1 no notification center, 0 not determined (or no answer within 5 s),
  * 1 denied, 2 authorized. */

@@ -35,9 +35,10 @@ Result<void> setup(App& app, std::span<const std::string> args) {
     data.installer = find_helper_script(platform.shell, "install.sh").has_value();
     const auto autostart = platform.login_item.is_enabled();
     data.autostart = autostart.ok() && *autostart;
+    const std::filesystem::path data_dir = data.data_dir;
     app.state = std::make_shared<AppState>(std::move(data));
 
-    platform.notifications.setup();
+    platform.notifications.setup(data_dir);
 
     if (auto tray = build_tray(app); !tray) return tray;
 

@@ -4,7 +4,9 @@
 
 namespace zevra {
 
-void NativeNotifications::setup() { zevra_notify_setup(); }
+void NativeNotifications::setup(const std::filesystem::path& data_dir) {
+    zevra_notify_setup_in(data_dir.c_str());
+}
 
 std::int32_t NativeNotifications::status() { return zevra_notify_status(); }
 

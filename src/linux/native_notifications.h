@@ -7,7 +7,7 @@ namespace zevra {
 
 class NativeNotifications : public NotificationModule {
 public:
-    void setup() override;
+    void setup(const std::filesystem::path& data_dir) override;
     std::int32_t status() override;
     std::int32_t request() override;
     std::int32_t add(const char* id, const char* title, const char* body, const char* url,

@@ -1,8 +1,9 @@
 #pragma once
-// The native notification module as the core calls it: the seven C functions
+// The native notification module as the core calls it: the C functions
 // of native/zevra_native.h behind one seam, so tests can stand in for it.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace zevra {
@@ -10,7 +11,8 @@ namespace zevra {
 class NotificationModule {
 public:
     virtual ~NotificationModule() = default;
-    virtual void setup() = 0;
+    // Starts the module, keeping the scheduled notifications in `data_dir`.
+    virtual void setup(const std::filesystem::path& data_dir) = 0;
     virtual std::int32_t status() = 0;
     virtual std::int32_t request() = 0;
     virtual std::int32_t add(const char* id, const char* title, const char* body,

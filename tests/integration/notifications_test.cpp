@@ -7,7 +7,9 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +19,21 @@
 #include <nlohmann/json.hpp>
 
 #include "link_opener.h"
+#include "notification_center.h"
 #include "notify_server/test_notification_server.h"
+#include "pending_store.h"
+#include "temp_dir.h"
 #include "zevra_native.h"
 
 namespace zevra {
 namespace {
 
 using namespace std::chrono_literals;
+using native::NotificationCenter;
+using native::wall_clock_ms;
+using testing::TempDir;
 using testing::TestNotificationServer;
+using Ids = std::vector<std::string>;
 
 std::mutex opened_mutex;
 std::vector<std::string> opened;
@@ -38,6 +47,11 @@ void record_opened(const char* url) {
 std::vector<std::string> opened_links() {
     std::lock_guard lock(opened_mutex);
     return opened;
+}
+
+void forget_opened_links() {
+    std::lock_guard lock(opened_mutex);
+    opened.clear();
 }
 
 // Runs the main thread's context (where links are opened) until `done`.
@@ -140,7 +154,8 @@ TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
     // Posted at its wall-clock second: the fraction of `when` is dropped.
     EXPECT_GE(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000);
     EXPECT_LT(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000 + 800);
-    EXPECT_FALSE(is_pending("later.1"));
+    // Pending until the server has answered that it took it.
+    EXPECT_TRUE(run_main_until([] { return !is_pending("later.1"); }, 5s));
 }
 
 TEST_F(WithServer, KeepsARequestForTheFarFuture) {
@@ -212,6 +227,112 @@ TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {
     run_main_until([] { return false; }, 200ms);
     EXPECT_EQ(opened_links(), std::vector<std::string>{"HTTPS://z.example/app?open=task:a"});
     zevra::native::set_link_opener(nullptr);
+}
+
+// The app started again `ahead` later than now.
+std::function<std::int64_t()> clock_ahead(std::chrono::milliseconds ahead) {
+    return [ahead] { return wall_clock_ms() + ahead.count(); };
+}
+
+std::int64_t unix_second() { return wall_clock_ms() / 1000; }
+
+// A centre that retries a failed post after these (short) waits.
+native::CenterOptions retrying_after(std::vector<std::chrono::milliseconds> waits) {
+    native::CenterOptions options;
+    options.retry_waits = std::move(waits);
+    return options;
+}
+
+TEST_F(WithServer, ScheduledRequestsOutliveTheApp) {
+    TempDir data;
+    const auto store = data / native::pending_store_name;
+    const std::int64_t now = unix_second();
+    {
+        NotificationCenter first({.store = store});
+        first.schedule({"stale", "Stale", "", ""}, now + 60);
+        first.schedule({"due", "Due", "Body", "https://z.example/due"}, now + 3 * 3600);
+        first.schedule({"later", "Later", "", ""}, now + 10 * 3600);
+    }  // the app quits with all three still to come
+    EXPECT_TRUE(server.calls().empty());
+
+    auto second = std::make_unique<NotificationCenter>(
+        native::CenterOptions{.store = store, .clock_ms = clock_ahead(5h)});
+    // Two hours overdue: shown at once. Five hours overdue: too late, dropped.
+    const auto due = server.wait_for_call("Due", 5s);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->body, "Body");
+    EXPECT_TRUE(run_main_until([&] { return second->pending_ids() == Ids{"later"}; }, 5s));
+    EXPECT_EQ(server.calls().size(), 1u);
+
+    second->cancel({"later"});
+    EXPECT_TRUE(second->pending_ids().empty());
+    second.reset();
+    NotificationCenter third({.store = store, .clock_ms = clock_ahead(5h)});
+    EXPECT_TRUE(third.pending_ids().empty());  // the withdrawal was kept too
+}
+
+TEST(ServerRestart, APostThatFailsAtItsSecondIsRetried) {
+    auto server = std::make_unique<TestNotificationServer>();
+    NotificationCenter center(retrying_after(std::vector(40, 250ms)));
+    const std::int64_t second = unix_second() + 2;
+    center.schedule({"retried", "Retried", "", ""}, second);
+
+    server.reset();  // gone when the second comes
+    std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+        std::chrono::seconds(second + 1)));
+    EXPECT_EQ(center.pending_ids(), Ids{"retried"});  // still kept while it is retried
+
+    server = std::make_unique<TestNotificationServer>();  // back a moment later
+    EXPECT_TRUE(server->wait_for_call("Retried", 10s));
+    EXPECT_TRUE(run_main_until([&] { return center.pending_ids().empty(); }, 5s));
+}
+
+TEST(ServerRestart, ARequestGivenUpLeavesOneLine) {
+    const struct {
+        const char* name;
+        bool server_up;
+        const char* title;
+    } cases[] = {
+        {"no server comes back", false, "Lost"},
+        {"the server refuses it (not retried)", true, "refuse:org.freedesktop.DBus.Error.Failed"},
+    };
+    for (const auto& c : cases) {
+        std::optional<TestNotificationServer> server;
+        if (c.server_up) server.emplace();
+        NotificationCenter center(retrying_after({10ms, 10ms}));
+        ::testing::internal::CaptureStderr();
+        center.schedule({"given.up", c.title, "", ""}, unix_second() - 1);
+        EXPECT_TRUE(run_main_until([&] { return center.pending_ids().empty(); }, 20s)) << c.name;
+        const std::string lines = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(lines.starts_with("zevra: ")) << c.name << ": " << lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << c.name << ": " << lines;
+    }
+}
+
+TEST(ServerRestart, AClickOpensOnlyALinkOfTheServerThatNumberedIt) {
+    native::set_link_opener(record_opened);
+    forget_opened_links();
+    auto server = std::make_unique<TestNotificationServer>();
+    ASSERT_EQ(zevra_notify_add("first", "First", "", "", 0), 0);
+    ASSERT_EQ(zevra_notify_add("before", "Before", "", "https://z.example/before", 0), 0);
+    const auto before = server->wait_for_call("Before", 1s);
+    ASSERT_TRUE(before);
+
+    server.reset();
+    server = std::make_unique<TestNotificationServer>();  // numbers from 1 again
+    ASSERT_EQ(zevra_notify_add("after", "After", "", "https://z.example/after", 0), 0);
+    const auto after = server->wait_for_call("After", 1s);
+    ASSERT_TRUE(after);
+    ASSERT_NE(after->server_id, before->server_id);
+    // Another program's notification, which the new server gave the number
+    // Zevra's link had on the old one, then Zevra's own.
+    server->invoke_action(before->server_id, "default");
+    server->invoke_action(after->server_id, "default");
+
+    // Clicks are handled in order, so a wrong link would be opened first.
+    EXPECT_TRUE(run_main_until([] { return !opened_links().empty(); }, 5s));
+    EXPECT_EQ(opened_links(), Ids{"https://z.example/after"});
+    native::set_link_opener(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -124,7 +125,7 @@ public:
 // A notification module with a scripted status and a record of every call.
 class FakeNotifications : public NotificationModule {
 public:
-    void setup() override { ++setup_calls; }
+    void setup(const std::filesystem::path& data_dir) override { setup_dirs.push_back(data_dir); }
     std::int32_t status() override { return status_code; }
     std::int32_t request() override {
         ++request_calls;
@@ -148,7 +149,7 @@ public:
         double when;
     };
     std::mutex mutex;
-    int setup_calls = 0;
+    std::vector<std::filesystem::path> setup_dirs;
     int request_calls = 0;
     std::int32_t status_code = 2;
     std::int32_t add_code = 0;

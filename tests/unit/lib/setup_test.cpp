@@ -51,7 +51,7 @@ TEST_F(Setup, FreshStartHoldsTheStartValues) {
     EXPECT_FALSE(d.started_hidden);
     EXPECT_FALSE(d.autostart);
     EXPECT_TRUE(d.http);
-    EXPECT_EQ(test.notifications.setup_calls, 1);
+    EXPECT_EQ(test.notifications.setup_dirs, std::vector{app_data.path()});
     EXPECT_TRUE(test.menu_bar.built_spec);
     EXPECT_EQ(test.background_tasks.size(), 3u);  // the account sync loop, the helper watcher, the ticker
     EXPECT_TRUE(test.shell.window_calls().empty());
@@ -73,6 +73,8 @@ TEST_F(Setup, ReadsBothFilesAndPrefersTheEnvironmentForBases) {
     EXPECT_EQ(d.settings.api_url, "http://x/");  // kept as stored
     EXPECT_EQ(d.settings.email, "a@example.com");
     EXPECT_EQ(d.handled, (Ledger{{"zevra.reminder:1:2", 5}}));
+    // The notification module keeps its scheduled requests beside these files.
+    EXPECT_EQ(test.notifications.setup_dirs, std::vector{data_dir.path()});
 }
 
 TEST_F(Setup, HiddenStartSwitchesToTheAccessoryPolicyOnly) {
@@ -143,7 +145,7 @@ TEST_F(Setup, FailsWithoutTheApplicationDataFolderEvenWithTheVariableSet) {
     test.shell.resources = resources.path();
     test.shell.data_dir.reset();
     EXPECT_FALSE(setup(test.app, std::vector<std::string>{"zevra"}).ok());
-    EXPECT_EQ(test.notifications.setup_calls, 0);
+    EXPECT_TRUE(test.notifications.setup_dirs.empty());
 }
 
 }  // namespace
