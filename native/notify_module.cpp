@@ -22,6 +22,7 @@
 #include "notification_center.h"
 #include "notify_module.h"
 #include "pending_store.h"
+#include "util/json_id_list.h"
 
 namespace zevra::native {
 namespace {
@@ -50,19 +51,6 @@ std::optional<std::int64_t> scheduled_second(double when) {
                            .count();
     if (!(when > now + 1.0)) return std::nullopt;
     return static_cast<std::int64_t>(std::floor(std::min(when, latest_second)));
-}
-
-// The identifiers of a JSON array made only of strings; nothing otherwise.
-std::optional<std::set<std::string>> id_list(const char* json) {
-    if (!json) return std::nullopt;
-    const auto parsed = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_array()) return std::nullopt;
-    std::set<std::string> ids;
-    for (const auto& element : parsed) {
-        if (!element.is_string()) return std::nullopt;
-        ids.insert(element.get<std::string>());
-    }
-    return ids;
 }
 
 }  // namespace
@@ -114,7 +102,7 @@ char* zevraNotifyPending() {
 // Withdraws from the module's own kept requests, so it asks the server
 // nothing and never waits.
 void zevraNotifyCancel(const char* ids_json) {
-    const auto ids = id_list(ids_json);
+    const auto ids = ids_json ? parse_id_list(ids_json) : std::nullopt;
     if (!ids || ids->empty()) return;
     NotificationCenter::shared().cancel(*ids);
 }

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 gnome-keyring webkit2gtk-driver
   xdg-utils python3 tzdata desktop-file-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
+#include "util/json_id_list.h"
 #include "util/json_text.h"
 #include "util/unicode.h"
 
@@ -36,14 +35,7 @@ std::set<std::string> notify_pending(NotificationModule& module) {
         text = replace_invalid_utf8(answer.get());
     }
 
-    const auto list = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!list.is_array()) return {};
-    std::set<std::string> ids;
-    for (const auto& element : list) {
-        if (!element.is_string()) return {};
-        ids.insert(element.get<std::string>());
-    }
-    return ids;
+    return parse_id_list(text).value_or(std::set<std::string>{});
 }
 
 void notify_cancel(NotificationModule& module, const std::vector<std::string>& ids) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zevra {
 
@@ -15,6 +16,9 @@ struct Settings {
     std::optional<std::string> web_url;
     bool operator==(const Settings&) const = default;
 };
+
+// The settings a text of settings.json holds; nothing when it cannot be read.
+std::optional<Settings> parse_settings(std::string_view text);
 
 // Reads settings.json in the data directory; any failure gives all five absent.
 Settings read_settings(const std::filesystem::path& data_dir);

@@ -55,14 +55,14 @@ std::optional<Settings> settings_from(const nlohmann::json& document) {
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<Settings> parse_settings(std::string_view text) {
     const auto document = parse_json_document(
         text, {fields[0].key, fields[1].key, fields[2].key, fields[3].key, fields[4].key});
     if (!document) return std::nullopt;
     return settings_from(*document);
 }
-
-}  // namespace
 
 Settings read_settings(const std::filesystem::path& data_dir) {
     const auto bytes = read_whole_file(data_dir / "settings.json");

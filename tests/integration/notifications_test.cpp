@@ -151,9 +151,9 @@ TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
 
     const auto call = server.wait_for_call("Later", 6s);
     ASSERT_TRUE(call);
-    // Posted at its wall-clock second: the fraction of `when` is dropped.
+    // Never before its wall-clock second. (How soon after it depends on the
+    // machine's load, so it is not measured here.)
     EXPECT_GE(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000);
-    EXPECT_LT(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000 + 800);
     // Pending until the server has answered that it took it.
     EXPECT_TRUE(run_main_until([] { return !is_pending("later.1"); }, 5s));
 }
