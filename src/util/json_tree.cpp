@@ -52,7 +52,7 @@ private:
         if (parent.shape == JsonTree::Shape::array) {
             return parent.elements.emplace_back(std::move(value));
         }
-        return parent.members.emplace_back(std::move(pending_key_), std::move(value)).second;
+        return parent.members.emplace_back(JsonMember{std::move(pending_key_), std::move(value)}).value;
     }
     bool add_scalar(json value) {
         JsonTree leaf;

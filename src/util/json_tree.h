@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,12 +13,20 @@
 
 namespace zevra {
 
+struct JsonMember;
+
 struct JsonTree {
     enum class Shape { scalar, array, object };
     Shape shape = Shape::scalar;
-    nlohmann::json scalar;  // null, boolean, number or string (shape scalar)
-    std::vector<JsonTree> elements;                         // shape array
-    std::vector<std::pair<std::string, JsonTree>> members;  // shape object
+    nlohmann::json scalar;            // null, boolean, number or string (shape scalar)
+    std::vector<JsonTree> elements;   // shape array
+    std::vector<JsonMember> members;  // shape object
+};
+
+// One member of an object, as written.
+struct JsonMember {
+    std::string key;
+    JsonTree value;
 };
 
 // Exactly one JSON document with nothing around it but space, tab, line feed
