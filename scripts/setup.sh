@@ -8,11 +8,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config git ca-certificates
-  libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libbrotli-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libbrotli-dev libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libsecret-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 gnome-keyring webkit2gtk-driver
-  xdg-utils python3 tzdata
+  xdg-utils python3 tzdata desktop-file-utils
 )
 
 missing=()

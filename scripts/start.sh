@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZEVRA_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# Only what it starts: the app and the local fake service.
+"$root/scripts/build.sh" zevra zevra-fake-service
 
 if [ -z "${ZEVRA_API_URL:-}" ] && [ -z "${ZEVRA_WEB_URL:-}" ]; then
   banner=$(mktemp)

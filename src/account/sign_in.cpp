@@ -1,6 +1,7 @@
 #include "account/sign_in.h"
 
 #include <memory>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,7 @@ Result<void> sign_in(App& app, const std::string& email, const std::string& pass
 
 Result<void> complete_sign_in(App& app, const std::string& api_base, const Credential& credential,
                               const std::string& fallback_email) {
+    const std::lock_guard one_account_change(app.state->account_change);
     auto stored = keychain_store_task(app.platform.keychain, api_base, credential.token);
     if (!stored) return stored;
 

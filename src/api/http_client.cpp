@@ -128,6 +128,10 @@ HttpExchange HttpClient::perform(const HttpRequest& request) const {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange.body);
     if (request.method == "POST") {
+        // libcurl sends a request again by itself when a reused connection
+        // closes before any answer, though the service may have acted on it;
+        // a POST goes out at most once, so it never takes a reused connection.
+        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
         const std::string& body = request.body ? *request.body : std::string();
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());

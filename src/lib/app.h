@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "lib/runtime.h"
 #include "platform/platform.h"
@@ -31,11 +32,13 @@ struct App {
     // Starts the app's endless background tasks (the loops setup starts).
     std::function<void(std::function<void()>)> start_background_task = spawn;
 
-    // Keeps `state` events in the order their views were stored (publish.cpp).
-    struct EmitOrder {
+    // The newest `state` payload on its way to the page (publish.cpp).
+    struct StateDelivery {
         std::mutex mutex;
-        std::uint64_t emitted_serial = 0;
-    } emit_order;
+        std::string newest_payload;
+        std::uint64_t newest_serial = 0;
+        std::uint64_t delivered_serial = 0;
+    } state_delivery;
 };
 
 }  // namespace zevra

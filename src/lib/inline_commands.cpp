@@ -1,5 +1,6 @@
 #include "lib/inline_commands.h"
 
+#include "account/sign_out.h"
 #include "lib/app.h"
 #include "lib/open_url.h"
 #include "state/publish.h"
@@ -46,14 +47,7 @@ Result<void> set_autostart(App& app, bool on) {
     return {};
 }
 
-bool sign_out_keeps_helper(App& app) {
-    auto locked = app.state->lock();
-    const bool helper_up = locked->helper_state == HelperState::needs_repair ||
-                           locked->helper_state == HelperState::running;
-    const auto& helper_email = locked->settings.helper_email;
-    const auto& email = locked->settings.email;
-    return helper_up && helper_email && email && *helper_email == *email;
-}
+bool sign_out_keeps_helper(App& app) { return helper_keeps_account(*app.state->lock()); }
 
 void cancel_browser_sign_in(App& app) { app.flow.cancel(); }
 

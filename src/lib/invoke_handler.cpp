@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "account/sign_in.h"
+#include "account/sign_out.h"
 #include "browser/sign_in_browser.h"
 #include "lib/command_table.h"
+#include "lib/helper_commands.h"
 #include "lib/inline_commands.h"
 #include "lib/notification_commands.h"
 #include "lib/runtime.h"
@@ -22,10 +24,14 @@ const std::map<std::string_view, Command>& commands() {
         {"open_page", runs_inline(open_page, "page")},
         {"open_zevra", runs_inline(open_zevra)},
         {"set_autostart", runs_inline(set_autostart, "on")},
+        {"helper_command", runs_inline(helper_command, "action")},
         {"sign_out_keeps_helper", runs_inline(sign_out_keeps_helper)},
         {"cancel_browser_sign_in", runs_inline(cancel_browser_sign_in)},
         {"sign_in", runs_as_task(sign_in, "email", "password")},
         {"sign_in_browser", runs_as_task(sign_in_browser)},
+        {"sign_out", runs_as_task(sign_out)},
+        {"helper_install", runs_as_task(helper_install)},
+        {"helper_remove", runs_as_task(helper_remove)},
         {"notifications_allow", runs_as_task(notifications_allow)},
         {"notifications_test", runs_as_task(notifications_test)},
     };

@@ -4,6 +4,7 @@
 
 #include "account/sync_loop.h"
 #include "api/http_client.h"
+#include "helper/install/helper_script.h"
 #include "lib/app.h"
 #include "lib/startup_config.h"
 #include "lib/watch_helper.h"
@@ -31,9 +32,7 @@ Result<void> setup(App& app, std::span<const std::string> args) {
     data.started_hidden = started_hidden(args);
     data.handled = read_ledger(data.data_dir);
     data.web_base = choose_base("ZEVRA_WEB_URL", data.settings.web_url);
-    std::error_code unreadable;  // a folder that cannot be read counts as no installer
-    data.installer =
-        std::filesystem::exists(platform.shell.resource_dir() / "helper" / "install.sh", unreadable);
+    data.installer = find_helper_script(platform.shell, "install.sh").has_value();
     const auto autostart = platform.login_item.is_enabled();
     data.autostart = autostart.ok() && *autostart;
     app.state = std::make_shared<AppState>(std::move(data));

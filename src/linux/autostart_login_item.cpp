@@ -8,13 +8,10 @@
 #include <system_error>
 
 #include "lib/config.h"
+#include "util/os_error.h"
 
 namespace zevra {
 namespace {
-
-std::string os_error_text(const std::error_code& error) {
-    return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
 
 // One Exec argument: inside double quotes, '"', '`', '$' and '\' take a
 // backslash; then, as for every string value of the file, '\' is doubled,
@@ -72,7 +69,7 @@ Result<void> AutostartLoginItem::set_enabled(bool on) {
     // reads half an entry.
     const auto temporary = std::filesystem::path(entry_file_).replace_extension("tmp");
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(os_error_text(std::error_code(errno, std::generic_category())));
+    if (!file) return fail(os_error_text(errno));
     file << *text;
     file.close();
     if (!file) {

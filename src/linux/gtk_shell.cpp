@@ -6,6 +6,21 @@
 namespace zevra {
 namespace {
 
+// The page is the window's face up to its edges: square corners, and where
+// the desktop draws no shadows, no frame around it either.
+constexpr const char* window_frame_style =
+    "decoration { border-radius: 0; }"
+    ".solid-csd decoration { padding: 0; border-width: 0; box-shadow: none; }";
+
+void style_window_frame(GtkWindow* window) {
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, window_frame_style, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                   GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
+}
+
 gboolean run_work(gpointer work) {
     (*static_cast<std::function<void()>*>(work))();
     return G_SOURCE_REMOVE;
@@ -43,7 +58,11 @@ int GtkShell::run(int argc, char** argv) {
 void GtkShell::on_startup(GApplication* application, gpointer self) {
     // The app keeps running with its window hidden.
     g_application_hold(application);
-    static_cast<GtkShell*>(self)->create_window();
+    auto& shell = *static_cast<GtkShell*>(self);
+    // Asked first, so the desktop's light or dark is usually known before
+    // the page's first paint; it never holds up the window.
+    shell.appearance_ = std::make_unique<DesktopAppearance>();
+    shell.create_window();
 }
 
 int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_line,
@@ -81,8 +100,19 @@ void GtkShell::create_window() {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(page_->widget(), config_.window_width, config_.window_height);
     gtk_window_set_resizable(window_, FALSE);
-    gtk_container_add(GTK_CONTAINER(window_), page_->widget());
+    // No title bar above the page: with a title-bar widget that is never
+    // shown, GTK draws the window's frame itself (its shadow where the
+    // desktop composites) and asks the window manager for none, so the page's
+    // drag strip is the top of the window. The title still names the window
+    // in window lists.
+    gtk_window_set_titlebar(window_, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    style_window_frame(window_);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), page_->widget());
+    buttons_ = std::make_unique<WindowButtons>(window_, GTK_OVERLAY(overlay));
+    gtk_container_add(GTK_CONTAINER(window_), overlay);
     gtk_widget_show(page_->widget());
+    gtk_widget_show(overlay);
     g_signal_connect(window_, "realize", G_CALLBACK(&GtkShell::on_realize), nullptr);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::on_delete), this);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkShell::on_focus_in), this);

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "lib/command_call.h"
+#include "linux/desktop_appearance.h"
 #include "linux/page_view.h"
 #include "linux/shell_config.h"
+#include "linux/window_buttons.h"
 #include "platform/shell.h"
 #include "util/result.h"
 
@@ -75,7 +77,9 @@ private:
     ShellHandlers handlers_;
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;
+    std::unique_ptr<DesktopAppearance> appearance_;
     std::unique_ptr<PageView> page_;
+    std::unique_ptr<WindowButtons> buttons_;
     std::atomic<bool> window_exists_ = false;
     std::atomic<int> exit_code_ = 0;
     bool started_ = false;

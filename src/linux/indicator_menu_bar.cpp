@@ -9,11 +9,11 @@
 #include <map>
 
 #include "lib/config.h"
+#include "linux/desktop_color_scheme.h"
+#include "linux/tray_icon_ink.h"
 
 namespace zevra {
 namespace {
-
-constexpr const char* icon_name = "zevra-tray";
 
 using ClickHandler = std::function<void(const std::string& item_id)>;
 
@@ -51,31 +51,52 @@ Result<GdkPixbuf*> decode_png(std::span<const unsigned char> png) {
     return pixbuf;
 }
 
-// Writes the icon as "<icon_name>.png" into the app's folder in the per-user
-// runtime folder (cleared at logout), which then serves as the indicator's
-// icon theme path. Each launch rewrites the same file, so nothing piles up
-// even though the process ends without clean-up.
-Result<std::filesystem::path> write_icon_folder(GdkPixbuf* icon) {
+// The icon in both inks, as files in the app's folder in the per-user runtime
+// folder (cleared at logout). The indicator gets a file's absolute path and
+// no icon theme path. Each launch rewrites the same files, so nothing piles
+// up even though the process ends without clean-up.
+struct IconFiles {
+    std::filesystem::path light;
+    std::filesystem::path dark;
+    const std::filesystem::path& in(TrayInk ink) const {
+        return ink == TrayInk::light ? light : dark;
+    }
+};
+
+Result<void> save_inked(GdkPixbuf* icon, TrayInk ink, const std::filesystem::path& file) {
+    GdkPixbuf* inked = inked_icon(icon, ink);
+    GError* error = nullptr;
+    const bool saved = gdk_pixbuf_save(inked, file.c_str(), "png", &error, nullptr);
+    g_object_unref(inked);
+    if (!saved) return fail("the menu-bar icon could not be made: " + error_text(error));
+    return {};
+}
+
+Result<IconFiles> write_icon_files(GdkPixbuf* icon) {
     const std::filesystem::path folder =
         std::filesystem::path(g_get_user_runtime_dir()) / bundle_id;
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         return fail("the menu-bar icon could not be made: " + std::string(g_strerror(errno)));
     }
-    GError* error = nullptr;
-    const std::string file = (folder / (std::string(icon_name) + ".png")).string();
-    if (!gdk_pixbuf_save(icon, file.c_str(), "png", &error, nullptr)) {
-        return fail("the menu-bar icon could not be made: " + error_text(error));
+    IconFiles files{folder / "zevra-tray-light.png", folder / "zevra-tray-dark.png"};
+    for (const TrayInk ink : {TrayInk::light, TrayInk::dark}) {
+        if (auto saved = save_inked(icon, ink, files.in(ink)); !saved) return fail(saved.error());
     }
-    return folder;
+    return files;
 }
 
 class IndicatorItem : public MenuBarItem {
 public:
     IndicatorItem(GtkWidget* menu, std::map<std::string, GtkWidget*> items,
-                  AppIndicator* indicator)
+                  AppIndicator* indicator, IconFiles icons, std::string tooltip)
         : menu_(menu),
           items_(std::move(items)),
-          indicator_(indicator) {}
+          indicator_(indicator),
+          icons_(std::move(icons)),
+          tooltip_(std::move(tooltip)),
+          color_scheme_([this] { show_icon(); }) {
+        show_icon();
+    }
 
     IndicatorItem(const IndicatorItem&) = delete;
     IndicatorItem& operator=(const IndicatorItem&) = delete;
@@ -97,9 +118,18 @@ public:
     }
 
 private:
+    // The icon in the ink that stands out on the desktop's panel.
+    void show_icon() {
+        const auto& file = icons_.in(tray_ink_for(color_scheme_.current()));
+        app_indicator_set_icon_full(indicator_, file.c_str(), tooltip_.c_str());
+    }
+
     GtkWidget* menu_;  // owned (sunk reference)
     std::map<std::string, GtkWidget*> items_;  // owned by the menu
     AppIndicator* indicator_;
+    const IconFiles icons_;
+    const std::string tooltip_;
+    DesktopColorScheme color_scheme_;
 };
 
 }  // namespace
@@ -107,9 +137,9 @@ private:
 Result<std::unique_ptr<MenuBarItem>> IndicatorMenuBar::build(const MenuBarSpec& spec) {
     auto icon = decode_png(spec.icon_png);
     if (!icon) return fail(icon.error());
-    auto icon_folder = write_icon_folder(*icon);
+    auto icon_files = write_icon_files(*icon);
     g_object_unref(*icon);
-    if (!icon_folder) return fail(icon_folder.error());
+    if (!icon_files) return fail(icon_files.error());
 
     GtkWidget* menu = gtk_menu_new();
     g_object_ref_sink(menu);
@@ -131,16 +161,15 @@ Result<std::unique_ptr<MenuBarItem>> IndicatorMenuBar::build(const MenuBarSpec& 
         gtk_widget_show(widget);
     }
 
-    AppIndicator* indicator = app_indicator_new(spec.id.c_str(), icon_name,
-                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    app_indicator_set_icon_theme_path(indicator, icon_folder->c_str());
-    app_indicator_set_icon_full(indicator, icon_name, spec.tooltip.c_str());
+    AppIndicator* indicator =
+        app_indicator_new(spec.id.c_str(), icon_files->light.c_str(),
+                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(indicator, spec.tooltip.c_str());
     app_indicator_set_menu(indicator, GTK_MENU(menu));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
 
     return std::unique_ptr<MenuBarItem>(std::make_unique<IndicatorItem>(
-        menu, std::move(items), indicator));
+        menu, std::move(items), indicator, std::move(icon_files).value(), spec.tooltip));
 }
 
 }  // namespace zevra

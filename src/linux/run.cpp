@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "lib/app.h"
+#include "lib/config.h"
 #include "lib/invoke_handler.h"
 #include "lib/setup.h"
 #include "lib/startup_config.h"
 #include "lib/window_events.h"
 #include "linux/embedded_page.h"
+#include "linux/graphical_session.h"
 #include "linux/linux_platform.h"
 #include "linux/shell_config.h"
 
@@ -35,11 +37,19 @@ void run(int argc, char** argv) {
     // instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Said plainly here, before the toolkit ends the process with a bare
+    // "cannot open display".
+    const bool automation = automation_requested();
+    if (launch_lacks_display(bundle_id, !automation)) {
+        std::fprintf(stderr, "%s\n", no_graphical_session_message);
+        end_process(1);
+    }
+
     const std::vector<std::string> args(argv, argv + argc);
     // The configuration, the platform and the app live as long as the process.
     const auto* config = new ShellConfig(
         build_context_on_own_thread(embedded_page_assets(), page_bridge_script()));
-    auto* platform = new LinuxPlatform(*config, automation_requested());
+    auto* platform = new LinuxPlatform(*config, automation);
     auto* app = new App(platform->platform());
 
     const Result<void> built = platform->shell.build(ShellHandlers{

@@ -7,8 +7,7 @@
 
 namespace zevra {
 
-GdkPixbuf* draw_window_icon() {
-    constexpr int size = 32;
+GdkPixbuf* draw_app_mark(int size) {
     // The page's mark (ui/src/components/Mark.tsx) is drawn on a 24 x 24 box:
     // a square with corner radius 6.5 and the glyph path "M8 8h8L8 16".
     constexpr double box = 24;
@@ -42,5 +41,7 @@ GdkPixbuf* draw_window_icon() {
     cairo_surface_destroy(surface);
     return icon;
 }
+
+GdkPixbuf* draw_window_icon() { return draw_app_mark(32); }
 
 }  // namespace zevra

@@ -7,6 +7,24 @@
 #include "tray/refresh_tray.h"
 
 namespace zevra {
+namespace {
+
+// Runs on the main thread: sends the newest stored view unless the page has
+// it already. Publishers on any thread leave their view and ask for this, so
+// whatever order the requests run in, the page never goes back to an older
+// view and ends on the newest.
+void deliver_newest_state(App& app) {
+    auto& delivery = app.state_delivery;
+    std::unique_lock lock(delivery.mutex);
+    if (delivery.delivered_serial == delivery.newest_serial) return;
+    delivery.delivered_serial = delivery.newest_serial;
+    const std::string payload = delivery.newest_payload;
+    lock.unlock();
+    app.shell().emit("state", payload);
+}
+
+}  // namespace
+
 void publish_state(App& app) {
     auto locked = app.state->lock();
     StateView view = build_state_view(*locked);
@@ -21,15 +39,17 @@ void publish_state(App& app) {
     if (changed) {
         std::string payload;
         write_state_view(view, payload);
-        // Two publishers may get here in either order once they have left the
-        // AppState lock; a view older than one already emitted is dropped, so
-        // the page always ends on the newest view. This lock is never held
-        // together with AppState's.
-        std::lock_guard emitting(app.emit_order.mutex);
-        if (serial > app.emit_order.emitted_serial) {
-            app.emit_order.emitted_serial = serial;
-            app.shell().emit("state", payload);
+        {
+            // Two publishers may get here in either order once they have left
+            // the AppState lock; only the newer view is kept. This lock is never
+            // held together with AppState's.
+            std::lock_guard storing(app.state_delivery.mutex);
+            if (serial > app.state_delivery.newest_serial) {
+                app.state_delivery.newest_serial = serial;
+                app.state_delivery.newest_payload = std::move(payload);
+            }
         }
+        app.shell().run_on_main([&app] { deliver_newest_state(app); });
     }
     refresh_tray(app);
 }

@@ -1,18 +1,94 @@
 #include "util/json_document.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <set>
 #include <string>
 
 namespace zevra {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_number_character(char c) {
+    return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Whether `token` is written as a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view token) {
+    std::size_t at = 0;
+    const auto skip = [&](auto accepts) {
+        const std::size_t from = at;
+        while (at < token.size() && accepts(token[at])) ++at;
+        return at > from;
+    };
+    const auto next_is = [&](std::string_view characters) {
+        return at < token.size() && characters.find(token[at]) != std::string_view::npos;
+    };
+    if (next_is("-")) ++at;
+    if (next_is("0")) {
+        ++at;
+    } else if (!skip(is_digit)) {
+        return false;
+    }
+    if (next_is(".")) {
+        ++at;
+        if (!skip(is_digit)) return false;
+    }
+    if (next_is("eE")) {
+        ++at;
+        if (next_is("+-")) ++at;
+        if (!skip(is_digit)) return false;
+    }
+    return at == token.size();
+}
+
+// Whether the number overflows a double, read the way the JSON reader reads it.
+bool beyond_double_range(std::string_view number) {
+    static const locale_t c_numbers = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    return std::isinf(strtod_l(std::string(number).c_str(), nullptr, c_numbers));
+}
+
+}  // namespace
 
 bool json_reader_misreads(std::string_view text) {
     return text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos;
 }
 
+std::optional<std::string> readable_json_text(std::string_view text) {
+    if (json_reader_misreads(text)) return std::nullopt;
+    std::string readable;
+    readable.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at + 1;
+        if (text[at] == '"') {
+            // A string, through its closing quotation mark, stays as it is.
+            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, text.size());
+            readable += text.substr(at, end - at);
+        } else if (text[at] == '-' || is_digit(text[at])) {
+            while (end < text.size() && is_number_character(text[end])) ++end;
+            const auto token = text.substr(at, end - at);
+            if (is_json_number(token) && beyond_double_range(token)) {
+                readable += token.starts_with('-') ? "-1.7976931348623157e308"
+                                                   : "1.7976931348623157e308";
+            } else {
+                readable += token;
+            }
+        } else {
+            readable += text[at];
+        }
+        at = end;
+    }
+    return readable;
+}
+
 std::optional<nlohmann::json> parse_json_document(std::string_view text,
                                                   std::initializer_list<std::string_view> unique_keys) {
-    if (json_reader_misreads(text)) return std::nullopt;
+    const auto readable = readable_json_text(text);
+    if (!readable) return std::nullopt;
 
     std::set<std::string, std::less<>> seen;
     bool repeated = false;
@@ -27,7 +103,7 @@ std::optional<nlohmann::json> parse_json_document(std::string_view text,
             return true;
         };
 
-    auto document = nlohmann::json::parse(text, watch_keys, /*allow_exceptions=*/false,
+    auto document = nlohmann::json::parse(*readable, watch_keys, /*allow_exceptions=*/false,
                                           /*ignore_comments=*/false);
     if (document.is_discarded() || repeated) return std::nullopt;
     return document;

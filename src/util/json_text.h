@@ -11,8 +11,10 @@ namespace zevra {
 // other byte as it is (the solidus included).
 void append_json_string(std::string& out, std::string_view text);
 
-// Appends a double in the shortest form that reads back the same, keeping
-// ".0" on whole values; NaN and infinities become null.
+// Appends a double in the shortest form that reads back the same: plain
+// decimals from 1e-6 up to below 1e21, with ".0" on whole values (300000.0),
+// and beyond them the exponent form JavaScript writes (1e+21, 1.5e-7); NaN
+// and infinities become null.
 void append_json_double(std::string& out, double value);
 
 }  // namespace zevra

@@ -1,74 +1,44 @@
 #include "util/unicode_case.h"
 
-#include <climits>
-#include <clocale>
-#include <cwchar>
-#include <cwctype>
-#include <locale.h>
+#include <limits>
+
+#include <unicode/ucasemap.h>
 
 namespace zevra {
 namespace {
 
-// The C library's UTF-8 locale carries the Unicode simple case mappings.
-locale_t utf8_locale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    return locale;
-}
-
-// Switches the calling thread to the UTF-8 locale while it lives.
-class ThreadLocale {
-public:
-    explicit ThreadLocale(locale_t locale) : previous_(uselocale(locale)) {}
-    ~ThreadLocale() { uselocale(previous_); }
-    ThreadLocale(const ThreadLocale&) = delete;
-    ThreadLocale& operator=(const ThreadLocale&) = delete;
-
-private:
-    locale_t previous_;
-};
-
-constexpr wchar_t capital_i_with_dot = 0x130;
-
-void append_code_point(std::string& out, wchar_t code_point) {
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t length = std::wcrtomb(bytes, code_point, &state);
-    if (length != static_cast<std::size_t>(-1)) out.append(bytes, length);
+// The root locale's full lower-case mapping; opened once, then only read,
+// which ICU allows from any number of threads at once.
+const UCaseMap* root_lower_case() {
+    static const UCaseMap* const map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCaseMap* opened = ucasemap_open("", 0, &status);
+        return U_SUCCESS(status) ? opened : nullptr;
+    }();
+    return map;
 }
 
 }  // namespace
 
 std::string to_lower_unicode(std::string_view text) {
-    const locale_t locale = utf8_locale();
-    std::string out;
-    out.reserve(text.size());
-    if (locale == static_cast<locale_t>(0)) {
-        for (const char c : text)
-            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        return out;
+    const UCaseMap* map = root_lower_case();
+    if (!map || text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return std::string(text);
+    std::string lowered(text.size(), '\0');
+    const auto lower_into = [&](UErrorCode& status) {
+        return ucasemap_utf8ToLower(map, lowered.data(), static_cast<int32_t>(lowered.size()),
+                                    text.data(), static_cast<int32_t>(text.size()), &status);
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = lower_into(status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {  // the lower-case form is longer
+        lowered.resize(static_cast<std::size_t>(length));
+        status = U_ZERO_ERROR;
+        length = lower_into(status);
     }
-    const ThreadLocale in_utf8(locale);
-    std::mbstate_t state{};
-    for (std::size_t at = 0; at < text.size();) {
-        wchar_t code_point = 0;
-        const std::size_t length =
-            std::mbrtowc(&code_point, text.data() + at, text.size() - at, &state);
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
-            out += text[at++];
-            state = {};
-            continue;
-        }
-        const std::size_t used = length == 0 ? 1 : length;  // an embedded NUL
-        if (code_point == capital_i_with_dot) {
-            // Its full mapping is two code points, beyond the simple mapping.
-            out += "i\xCC\x87";
-        } else {
-            append_code_point(
-                out, static_cast<wchar_t>(towlower_l(static_cast<wint_t>(code_point), locale)));
-        }
-        at += used;
-    }
-    return out;
+    if (U_FAILURE(status)) return std::string(text);
+    lowered.resize(static_cast<std::size_t>(length));
+    return lowered;
 }
 
 }  // namespace zevra

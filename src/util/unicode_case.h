@@ -6,8 +6,10 @@
 
 namespace zevra {
 
-// Each code point replaced by its Unicode lower-case mapping (İ becomes i
-// with a combining dot above). Bytes that are not valid UTF-8 stay as they are.
+// The text in the root locale's full Unicode lower-case mapping, context
+// included: a capital sigma that ends a word becomes the final sigma, İ
+// becomes i with a combining dot above. Bytes that are not valid UTF-8 stay
+// as they are.
 std::string to_lower_unicode(std::string_view text);
 
 }  // namespace zevra

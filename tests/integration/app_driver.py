@@ -126,7 +126,33 @@ def fake_service(program):
         service.wait(timeout=10)
 
 
-def app_environment(home, service_url, **extra):
+class SettingsPortal:
+    """The stand-in for the desktop's Settings portal on the private bus;
+    `change` switches a setting as the desktop would."""
+
+    def __init__(self, program, args):
+        self.process = subprocess.Popen([program, *args], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        ready = self.process.stdout.readline().strip()
+        assert ready == "ready", f"the fake portal did not start: {ready!r}"
+
+    def change(self, key, value):
+        self.process.stdin.write(f"{key} {value}\n")
+        self.process.stdin.flush()
+        assert self.process.stdout.readline().strip() == f"changed {key}"
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
+
+
+def app_environment(home, service_url):
     """The app's environment: its folders under `home`, the fake service for
     both the API and the web site, automation allowed."""
     env = dict(os.environ,
@@ -136,14 +162,13 @@ def app_environment(home, service_url, **extra):
                XDG_CONFIG_HOME=os.path.join(home, "config"),
                ZEVRA_FOCUS_VAR_DIR=os.path.join(home, "helper"),
                ZEVRA_API_URL=service_url,
-               ZEVRA_WEB_URL=service_url,
-               **extra)
+               ZEVRA_WEB_URL=service_url)
     env.pop("ZEVRA_FOCUS_ROOT", None)
     return env
 
 
 @contextlib.contextmanager
-def driven_app(app, driver_program, env, deadline):
+def driven_app(app, driver_program, env):
     """Starts WebKitWebDriver on a free port with `env` and the app under it;
     yields the driver once the session is open. The app ends with the session."""
     port = free_port()
@@ -151,7 +176,7 @@ def driven_app(app, driver_program, env, deadline):
                                       stdout=subprocess.DEVNULL)
     driver = WebDriver(port)
     try:
-        driver.wait_ready(deadline)
+        driver.wait_ready(time.monotonic() + 60)
         driver.start(app)
         yield driver
     finally:

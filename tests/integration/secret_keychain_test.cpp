@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "account/keychain.h"
+#include "account/sign_out.h"
+#include "fake_platform.h"
 #include "linux/secret_keychain.h"
 
 namespace zevra {
@@ -34,6 +36,22 @@ TEST(SecretKeychain, StoresReplacesReadsAndDeletesTheToken) {
     EXPECT_EQ(keychain_read(keychain, other_base), "other");
     keychain_delete(keychain, other_base);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(SecretKeychain, SignOutCleanupRemovesTheAccountsItemOnly) {
+    SecretKeychain keychain;
+    const std::string base = "http://127.0.0.1:8124";
+    const std::string other_base = "https://api.zevra.example";
+    ASSERT_TRUE(keychain_store(keychain, base, "signed-in").ok());
+    ASSERT_TRUE(keychain_store(keychain, other_base, "other").ok());
+    testing::FakeNotifications notifications;
+    notifications.pending_json = R"(["zevra.test:1","zevra.reminder:i:2"])";
+
+    sign_out_cleanup_task(keychain, notifications, base);
+    EXPECT_EQ(keychain_read(keychain, base), std::nullopt);
+    EXPECT_EQ(keychain_read(keychain, other_base), "other");
+    EXPECT_EQ(notifications.cancelled, std::vector<std::string>{R"(["zevra.reminder:i:2"])"});
+    keychain_delete(keychain, other_base);
 }
 
 }  // namespace

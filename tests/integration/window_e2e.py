@@ -89,8 +89,7 @@ def sign_in_through_the_page(driver):
 def check(app, driver_program, fake_service_program):
     with fake_service(fake_service_program) as service_url, \
             tempfile.TemporaryDirectory(prefix="zevra-e2e-") as home, \
-            driven_app(app, driver_program, app_environment(home, service_url),
-                       time.monotonic() + 60) as driver:
+            driven_app(app, driver_program, app_environment(home, service_url)) as driver:
         check_app(driver, app, home, service_url)
 
 

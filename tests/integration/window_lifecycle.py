@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The real window's life: shown once the page is ready at 380x700, its drag
-strip moves it, a close request only hides it, a second launch shows it again; started with --hidden it stays
-hidden until a second launch.
+"""The real window's life: shown once the page is ready at 380x700 with no
+title bar of the desktop's above the page, its drag strip moves it, its own
+minimize button asks to minimize it, its close button (where the desktop's
+button layout puts it) and a close request only hide it, a second launch shows
+it again; started with --hidden it stays hidden until a second launch; with no
+display at all it says so and fails.
 
 Run inside `xvfb-run -a dbus-run-session`. There is no window manager under
-Xvfb, so the close request (WM_DELETE_WINDOW) is sent with Xlib directly."""
+Xvfb, so the test stands in for it: it sends the close request
+(WM_DELETE_WINDOW) and watches for the minimize request (WM_CHANGE_STATE) with
+Xlib directly."""
 
 import argparse
 import ctypes
@@ -23,6 +28,15 @@ X11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes
                            ctypes.c_void_p]
 X11.XFlush.argtypes = [ctypes.c_void_p]
 X11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+X11.XDefaultRootWindow.restype = ctypes.c_ulong
+X11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+X11.XPending.argtypes = [ctypes.c_void_p]
+X11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+
+CLIENT_MESSAGE = 33
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+ICONIC_STATE = 3
 
 
 class ClientMessage(ctypes.Structure):
@@ -48,6 +62,31 @@ def request_close(window):
     X11.XCloseDisplay(display)
 
 
+class WindowManagerRequests:
+    """Sees the requests that clients send to the window manager through the
+    root window, as a window manager would."""
+
+    def __init__(self):
+        self.display = X11.XOpenDisplay(None)
+        assert self.display, "cannot open the X display"
+        X11.XSelectInput(self.display, X11.XDefaultRootWindow(self.display),
+                         SUBSTRUCTURE_NOTIFY_MASK)
+        self.change_state = X11.XInternAtom(self.display, b"WM_CHANGE_STATE", 0)
+        X11.XFlush(self.display)
+
+    def minimize_requested(self, window):
+        event = ClientMessage()
+        while X11.XPending(self.display):
+            X11.XNextEvent(self.display, ctypes.byref(event))
+            if (event.type == CLIENT_MESSAGE and event.window == window and
+                    event.message_type == self.change_state and event.data[0] == ICONIC_STATE):
+                return True
+        return False
+
+    def close(self):
+        X11.XCloseDisplay(self.display)
+
+
 def visible_windows(pid):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
                             "--name", "^Zevra$"], capture_output=True, text=True)
@@ -71,6 +110,32 @@ def window_icon(window):
     found = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"],
                            capture_output=True, text=True, check=True)
     return found.stdout
+
+
+def asks_for_no_frame(window):
+    """The window tells the window manager to draw no frame or title bar of
+    its own (Motif hints: the decorations flag set, no decorations)."""
+    found = subprocess.run(["xprop", "-id", str(window), "_MOTIF_WM_HINTS"],
+                           capture_output=True, text=True, check=True)
+    values = [int(v, 16) for v in found.stdout.split("=", 1)[1].split(",")]
+    return bool(values[0] & 2) and values[2] == 0
+
+
+# The window's own buttons sit at the right end of the 36-px drag strip
+# (GTK's default layout "menu:minimize,maximize,close", without maximize): their
+# centres, from the window's top right corner: 26-px buttons (24 and their
+# border), 6 px apart and from the edge.
+CLOSE_BUTTON = (-19, 18)
+MINIMIZE_BUTTON = (-51, 18)
+# With the layout "close,minimize:" close is at the left end, from the top left.
+CLOSE_BUTTON_AT_LEFT = (19, 18)
+
+
+def click(window, button):
+    where = geometry(window)
+    x = where["X"] + button[0] + (where["WIDTH"] if button[0] < 0 else 0)
+    y = where["Y"] + button[1]
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
 
 
 def press_and_move(x, y, dx, dy):
@@ -105,8 +170,8 @@ class RunningApp:
         self.app, self.env = app, env
         self.process = subprocess.Popen([app, *args], env=env)
 
-    def second_launch(self, args):
-        rc = subprocess.run([self.app, *args], env=self.env, timeout=30).returncode
+    def second_launch(self, args, env=None):
+        rc = subprocess.run([self.app, *args], env=env or self.env, timeout=30).returncode
         assert rc == 0, f"the second launch ended with {rc}"
         assert self.process.poll() is None, "the first instance ended"
 
@@ -132,6 +197,7 @@ def normal_launch(app, env):
         start = geometry(window)
         assert (start["WIDTH"], start["HEIGHT"]) == (380, 700), start
         assert "Icon (32 x 32)" in window_icon(window), "the window has no 32x32 icon"
+        assert asks_for_no_frame(window), "the window manager is asked to draw a title bar"
         take_picture(window)
 
         # A press below the drag strip leaves the window where it is; a press
@@ -142,18 +208,64 @@ def normal_launch(app, env):
         wait_until(lambda: (geometry(window)["X"], geometry(window)["Y"]) ==
                    (start["X"] + 60, start["Y"] + 40), "the drag strip moved the window", 5)
 
+        requests = WindowManagerRequests()
+        try:
+            click(window, MINIMIZE_BUTTON)
+            wait_until(lambda: requests.minimize_requested(window),
+                       "the minimize button asked to minimize the window")
+        finally:
+            requests.close()
+
+        click(window, CLOSE_BUTTON)
+        wait_until(lambda: not visible_windows(pid), "the close button hid the window")
+        assert window in all_windows(pid), "the close button destroyed the window"
+        running.second_launch([])
+        wait_until(lambda: visible_windows(pid), "a second launch showed the window")
+
         request_close(window)
         wait_until(lambda: not visible_windows(pid), "the close request hid the window")
         assert window in all_windows(pid), "the window was destroyed instead of hidden"
         assert running.process.poll() is None, "closing the window ended the app"
 
-        running.second_launch(["--hidden"])
+        # The second launch needs no display of its own: it hands over to the
+        # running app, which shows its window.
+        running.second_launch(["--hidden"], without_display(env))
         wait_until(lambda: visible_windows(pid), "a second launch showed the window")
     finally:
         running.stop()
 
 
+def bus_name_owned(name):
+    found = subprocess.run(["dbus-send", "--session", "--print-reply",
+                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+                           capture_output=True, text=True, check=True)
+    return "boolean true" in found.stdout
+
+
+def without_display(env):
+    return {key: value for key, value in env.items()
+            if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+def no_display_launch(app, env):
+    """With no display and no running app to hand over to, the app says what is
+    missing in one line and fails."""
+    wait_until(lambda: not bus_name_owned("app.zevra.desktop"), "the last app left the bus")
+    for display in ({}, {"DISPLAY": "", "WAYLAND_DISPLAY": ""}):
+        ended = subprocess.run([app], env={**without_display(env), **display},
+                               capture_output=True, text=True, timeout=30)
+        assert ended.returncode != 0, "started without a display"
+        assert ended.stderr == ("zevra: no graphical session "
+                                "(DISPLAY and WAYLAND_DISPLAY are not set)\n"), ended.stderr
+
+
 def hidden_launch(app, env):
+    # A desktop that puts the window's buttons at the left, close first.
+    gtk_config = os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0")
+    os.makedirs(gtk_config, exist_ok=True)
+    with open(os.path.join(gtk_config, "settings.ini"), "w") as f:
+        f.write("[Settings]\ngtk-decoration-layout=close,minimize:\n")
     running = RunningApp(app, env, ["--hidden"])
     pid = running.process.pid
     try:
@@ -161,6 +273,10 @@ def hidden_launch(app, env):
         stays(lambda: not visible_windows(pid), "hidden after start-up")
         running.second_launch([])
         wait_until(lambda: visible_windows(pid), "a second launch showed the window")
+
+        window = visible_windows(pid)[0]
+        click(window, CLOSE_BUTTON_AT_LEFT)
+        wait_until(lambda: not visible_windows(pid), "the close button at the left hid the window")
     finally:
         running.stop()
 
@@ -179,6 +295,7 @@ def main():
         env.pop("ZEVRA_FOCUS_ROOT", None)
         normal_launch(app, env)
         hidden_launch(app, env)
+        no_display_launch(app, env)
     print("window lifecycle: ok")
 
 

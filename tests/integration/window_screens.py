@@ -6,7 +6,8 @@ card), opens and cancels the sign-out sheet, then signs out and is back on the
 sign-in screen. Leaves a picture of each screen in the given folder, named
 after the colour scheme: light-signin.png, light-main.png, light-sheet.png.
 
-Run inside `xvfb-run -a dbus-run-session with_keyring.sh`."""
+The desktop's colour scheme comes from the stand-in Settings portal on the
+private bus. Run inside `xvfb-run -a dbus-run-session with_keyring.sh`."""
 
 import argparse
 import os
@@ -15,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, wait_for_page
+from app_driver import SettingsPortal, app_environment, driven_app, fake_service, wait_for_page
 
 DEMO_EMAIL = "demo@zevra.example"
 DEMO_PASSWORD = "focus-demo"
@@ -23,9 +24,9 @@ DEMO_PASSWORD = "focus-demo"
 # The page's ground (--ground) in each scheme, as the web view computes it.
 GROUND = {"light": "rgb(241, 245, 243)", "dark": "rgb(18, 20, 21)"}
 
-# The GTK environment that picks each scheme; the web view's
-# prefers-color-scheme follows GTK's dark preference.
-SCHEME_ENVIRONMENT = {"light": {"GTK_THEME": "Adwaita"}, "dark": {"GTK_THEME": "Adwaita:dark"}}
+# The desktop's colour scheme for each, as the Settings portal tells it:
+# 1 prefers dark, 2 prefers light.
+PORTAL_COLOR_SCHEME = {"light": 2, "dark": 1}
 
 # Every face the page asked for has loaded, so pictures show the page's font.
 FONTS_LOADED = """
@@ -34,6 +35,11 @@ document.fonts.load('16px "Inter Variable"')
   .then(() => document.fonts.ready)
   .then(() => done([...document.fonts].filter((f) => f.status === 'loaded').length),
         (error) => done(String(error)));
+"""
+
+SCHEME = """
+return [matchMedia('(prefers-color-scheme: dark)').matches,
+        getComputedStyle(document.body).backgroundColor];
 """
 
 TEXT = "return document.querySelector(arguments[0])?.textContent ?? null;"
@@ -93,10 +99,8 @@ class Pictures:
 
 
 def check_scheme(driver, scheme):
-    dark = driver.script("return matchMedia('(prefers-color-scheme: dark)').matches;")
-    assert dark == (scheme == "dark"), f"prefers-color-scheme dark is {dark} in {scheme}"
-    ground = driver.script("return getComputedStyle(document.body).backgroundColor;")
-    assert ground == GROUND[scheme], f"page ground {ground} in {scheme}"
+    """The page takes the desktop's scheme: the media query and the ground."""
+    wait_until(driver, SCHEME, f"the page in {scheme}", [scheme == "dark", GROUND[scheme]])
 
 
 def sign_in_with_the_form(driver, pictures):
@@ -179,11 +183,13 @@ def sign_out_through_the_sheet(driver, pictures):
     assert driver.script(SHEET_OPEN) is False
 
 
-def check(app, driver_program, fake_service_program, scheme, pictures):
-    with fake_service(fake_service_program) as service_url, \
+def check(programs, scheme, pictures):
+    scheme_setting = ["--color-scheme", str(PORTAL_COLOR_SCHEME[scheme])]
+    with SettingsPortal(programs.portal, scheme_setting), \
+            fake_service(programs.fake_service) as service_url, \
             tempfile.TemporaryDirectory(prefix="zevra-screens-") as home:
-        env = app_environment(home, service_url, **SCHEME_ENVIRONMENT[scheme])
-        with driven_app(app, driver_program, env, time.monotonic() + 60) as driver:
+        env = app_environment(home, service_url)
+        with driven_app(programs.app, programs.driver, env) as driver:
             wait_for_page(driver, time.monotonic() + 60)
             check_scheme(driver, scheme)
             sign_in_with_the_form(driver, pictures)
@@ -196,11 +202,13 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--driver", default="WebKitWebDriver")
     parser.add_argument("--fake-service", required=True)
+    parser.add_argument("--portal", required=True, help="the stand-in Settings portal")
     parser.add_argument("--scheme", choices=sorted(GROUND), required=True)
     parser.add_argument("--pictures", required=True, help="folder for the screen pictures")
     options = parser.parse_args()
-    check(os.path.abspath(options.app), options.driver, os.path.abspath(options.fake_service),
-          options.scheme, Pictures(options.pictures, options.scheme))
+    for program in ("app", "fake_service", "portal"):
+        setattr(options, program, os.path.abspath(getattr(options, program)))
+    check(options, options.scheme, Pictures(options.pictures, options.scheme))
     print(f"window screens ({options.scheme}): ok")
 
 

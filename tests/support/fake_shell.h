@@ -2,9 +2,11 @@
 // A shell that records what the core asked of it.
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,14 +14,35 @@
 
 namespace zevra::testing {
 
+// By default every call is carried out at once on the calling thread. With
+// `queues_off_main` it behaves like the desktop's shell: work and emits from
+// any thread but the one that made the shell wait in a queue until the test
+// runs them with run_queued, while the shell's own thread is served at once.
 class FakeShell : public Shell {
 public:
     bool emit(const std::string& event, const std::string& payload) override {
-        std::lock_guard lock(mutex);
-        emitted.emplace_back(event, payload);
+        run_on_main([this, event, payload] {
+            std::lock_guard lock(mutex);
+            emitted.emplace_back(event, payload);
+        });
         return emit_succeeds;
     }
-    void run_on_main(std::function<void()> work) override { work(); }
+    void run_on_main(std::function<void()> work) override {
+        if (queues_off_main && std::this_thread::get_id() != main_thread) {
+            std::lock_guard lock(mutex);
+            queued.push_back(std::move(work));
+            return;
+        }
+        work();
+    }
+    void run_queued() {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(queued);
+        }
+        for (auto& item : work) item();
+    }
     bool main_window_exists() override { return has_window; }
     void unminimize_main_window() override { record("unminimize"); }
     void show_main_window() override { record("show"); }
@@ -41,6 +64,7 @@ public:
         return emitted;
     }
 
+    bool queues_off_main = false;
     bool has_window = true;
     bool emit_succeeds = true;
     std::optional<std::filesystem::path> data_dir = std::filesystem::path("/nonexistent");
@@ -55,6 +79,8 @@ private:
     std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> emitted;
+    const std::thread::id main_thread = std::this_thread::get_id();
+    std::vector<std::function<void()>> queued;
 };
 
 }  // namespace zevra::testing

@@ -88,11 +88,11 @@ std::optional<ReceivedRequest> read_request(int connection) {
 }
 
 std::string head(int status, std::size_t content_length,
-                 const std::string& content_type = "application/json") {
+                 const std::string& content_type = "application/json", bool keep_alive = false) {
     return "HTTP/1.1 " + std::to_string(status) + " Status\r\n" +
            "Content-Type: " + content_type + "\r\n" +
            "Content-Length: " + std::to_string(content_length) + "\r\n" +
-           "Connection: close\r\n\r\n";
+           (keep_alive ? "" : "Connection: close\r\n") + "\r\n";
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void FakeService::stall_until_shutdown() {
 }
 
 void FakeService::serve(int connection) {
-    if (auto request = read_request(connection)) {
+    while (auto request = read_request(connection)) {
         {
             std::lock_guard lock(mutex_);
             received_.push_back(*request);
@@ -190,22 +190,29 @@ void FakeService::serve(int connection) {
             const DemoAnswer answer = demo_answer(*request, site_);
             send_all(connection,
                      head(answer.status, answer.body.size(), answer.content_type) + answer.body);
-        } else {
-            switch (script->mode) {
-                case ScriptedAnswer::Mode::answer:
-                    send_all(connection, head(script->status, script->body.size()) + script->body);
-                    break;
-                case ScriptedAnswer::Mode::cut_short:
-                    send_all(connection,
-                             head(script->status, script->body.size() + 64) + script->body);
-                    break;
-                case ScriptedAnswer::Mode::stall:
-                    stall_until_shutdown();
-                    break;
-                case ScriptedAnswer::Mode::drop:
-                    break;
-            }
+            break;
         }
+        if (script->mode == ScriptedAnswer::Mode::keep_alive) {
+            const std::string kept = head(script->status, script->body.size(), "application/json",
+                                          /*keep_alive=*/true);
+            if (!send_all(connection, kept + script->body)) break;
+            continue;
+        }
+        switch (script->mode) {
+            case ScriptedAnswer::Mode::answer:
+                send_all(connection, head(script->status, script->body.size()) + script->body);
+                break;
+            case ScriptedAnswer::Mode::cut_short:
+                send_all(connection, head(script->status, script->body.size() + 64) + script->body);
+                break;
+            case ScriptedAnswer::Mode::stall:
+                stall_until_shutdown();
+                break;
+            case ScriptedAnswer::Mode::keep_alive:
+            case ScriptedAnswer::Mode::drop:
+                break;
+        }
+        break;
     }
     std::lock_guard lock(mutex_);
     std::erase(open_connections_, connection);

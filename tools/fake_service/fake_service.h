@@ -2,7 +2,8 @@
 // A small stand-in for the service on 127.0.0.1: the six API paths with a demo
 // account and the web site's connect page of the browser hand-off, plus a
 // scripting hook for tests (answer overrides per path and a log of every
-// request received). One request per connection.
+// request received). One request per connection, unless a script keeps the
+// connection alive.
 
 #include <chrono>
 #include <condition_variable>
@@ -33,10 +34,11 @@ struct ReceivedRequest {
 // How the service answers one path while the script stands.
 struct ScriptedAnswer {
     enum class Mode {
-        answer,     // the status and body below
-        drop,       // close the connection without a word
-        stall,      // keep the connection open and say nothing until shutdown
-        cut_short,  // announce a longer body, send part of it, close
+        answer,      // the status and body below
+        keep_alive,  // the same, then read the next request on that connection
+        drop,        // close the connection without a word
+        stall,       // keep the connection open and say nothing until shutdown
+        cut_short,   // announce a longer body, send part of it, close
     };
     Mode mode = Mode::answer;
     int status = 200;

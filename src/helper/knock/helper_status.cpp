@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "helper/knock/os_error.h"
+#include "util/os_error.h"
 #include "util/json_tree.h"
 #include "util/unique_fd.h"
 

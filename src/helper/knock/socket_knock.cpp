@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "helper/knock/os_error.h"
+#include "util/os_error.h"
 #include "util/json_document.h"
 #include "util/unique_fd.h"
 

@@ -168,23 +168,96 @@ TEST_F(Indicator, PublishesItsMenuLabelAndClicks) {
     EXPECT_EQ(clicked, std::vector<std::string>{"window"});
 }
 
-TEST_F(Indicator, ServesItsIconFromAPrivateFolderWhileItLives) {
+// The icon file the indicator names: an absolute path, with no icon theme
+// path beside it.
+std::optional<std::filesystem::path> icon_file(GDBusConnection* bus) {
+    const auto name = item_property(bus, "IconName");
+    if (!name || !std::filesystem::path(*name).is_absolute()) return std::nullopt;
+    return *name;
+}
+
+// The colour of the icon's opaque pixels: light or dark, as a panel shows it.
+enum class Ink { light, dark, mixed };
+
+Ink ink_of(const std::filesystem::path& file) {
+    GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+    if (!icon) return Ink::mixed;
+    const int stride = gdk_pixbuf_get_rowstride(icon);
+    const guchar* pixels = gdk_pixbuf_get_pixels(icon);
+    int light = 0;
+    int dark = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(icon); ++y) {
+        for (int x = 0; x < gdk_pixbuf_get_width(icon); ++x) {
+            const guchar* p = pixels + y * stride + x * 4;
+            if (p[3] != 255) continue;
+            (p[0] + p[1] + p[2] > 3 * 128 ? light : dark) += 1;
+        }
+    }
+    g_object_unref(icon);
+    if (light > 0 && dark == 0) return Ink::light;
+    if (dark > 0 && light == 0) return Ink::dark;
+    return Ink::mixed;
+}
+
+void set_color_scheme(const char* scheme) {
+    GSettings* settings = g_settings_new("org.gnome.desktop.interface");
+    g_settings_set_string(settings, "color-scheme", scheme);
+    g_object_unref(settings);
+}
+
+TEST_F(Indicator, NamesAnIconFileInkedForTheDesktopsPanel) {
+    set_color_scheme("default");
     std::vector<std::string> clicked;
     auto item = IndicatorMenuBar{}.build(menu_spec(clicked));
     ASSERT_TRUE(item.ok()) << item.error();
 
-    std::optional<std::string> folder;
-    ASSERT_TRUE(
-        run_until([&] { return (folder = item_property(bus, "IconThemePath")).has_value(); }));
-    const auto icon_name = item_property(bus, "IconName");
-    ASSERT_TRUE(icon_name);
-    const std::filesystem::path file = std::filesystem::path(*folder) / (*icon_name + ".png");
-    GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
-    ASSERT_NE(icon, nullptr) << file;
+    std::optional<std::filesystem::path> file;
+    ASSERT_TRUE(run_until([&] { return (file = icon_file(bus)).has_value(); }));
+    EXPECT_EQ(item_property(bus, "IconThemePath").value_or(""), "");
+    GdkPixbuf* icon = gdk_pixbuf_new_from_file(file->c_str(), nullptr);
+    ASSERT_NE(icon, nullptr) << *file;
     EXPECT_EQ(gdk_pixbuf_get_width(icon), 36);
     EXPECT_EQ(gdk_pixbuf_get_height(icon), 36);
     EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
     g_object_unref(icon);
+    // Stock panels are dark: a light picture.
+    EXPECT_EQ(ink_of(*file), Ink::light);
+
+    // The desktop switches to light and back while the app runs.
+    set_color_scheme("prefer-light");
+    EXPECT_TRUE(run_until([&] {
+        file = icon_file(bus);
+        return file && ink_of(*file) == Ink::dark;
+    }));
+    set_color_scheme("prefer-dark");
+    EXPECT_TRUE(run_until([&] {
+        file = icon_file(bus);
+        return file && ink_of(*file) == Ink::light;
+    }));
+}
+
+// The status icon the indicator library falls back to, once it has.
+bool fell_back_to_a_status_icon() {
+    GList* windows = gtk_window_list_toplevels();
+    bool found = false;
+    for (GList* w = windows; w; w = w->next) {
+        found = found || std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkTrayIcon";
+    }
+    g_list_free(windows);
+    return found;
+}
+
+// Without a status-notifier watcher on the bus (no tray extension, a minimal
+// session) the library shows a status icon of its own instead.
+TEST_F(Indicator, FallsBackToAStatusIconWithoutAWatcher) {
+    std::vector<std::string> clicked;
+    auto item = IndicatorMenuBar{}.build(menu_spec(clicked));
+    ASSERT_TRUE(item.ok()) << item.error();
+    EXPECT_TRUE(run_until(fell_back_to_a_status_icon));
+    // It follows the item's changes.
+    (*item)->set_title("24:58");
+    (*item)->set_item_text("session", "Write \u00B7 24:58 left");
+    EXPECT_TRUE(run_until([&] { return item_property(bus, "XAyatanaLabel") == "24:58"; }));
 }
 
 TEST_F(Indicator, ABrokenIconFailsTheBuild) {
@@ -205,6 +278,8 @@ int main(int argc, char** argv) {
     // The icon goes to the per-user runtime folder: a throwaway one here.
     const zevra::testing::TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    // The desktop's colour scheme lives in memory, set by the tests.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     gtk_init(&argc, &argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

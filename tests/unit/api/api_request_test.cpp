@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -180,6 +181,25 @@ TEST(ApiRequest, TokenThatCannotBeAHeaderSendsNothing) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), (ApiError{ApiErrorKind::Transport, "No connection."}));
     EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(ApiRequest, PostIsSentOnceWhenTheServiceDropsItUnanswered) {
+    // The service keeps the connection of a GET open, then reads the login
+    // and closes without answering: the login must not reach it again.
+    FakeService service;
+    service.script("/api/auth/me/", {ScriptedAnswer::Mode::keep_alive, 200, R"({"rev":3})"});
+    service.script(login_path, {ScriptedAnswer::Mode::drop, 0, ""});
+    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    ASSERT_TRUE(api_request<Me>(http, service.base_url(), HttpMethod::GET, "/api/auth/me/",
+                                std::string("t"), std::nullopt)
+                    .ok());
+
+    const auto result = login(http, service.base_url());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), (ApiError{ApiErrorKind::Transport, "No connection."}));
+    const auto requests = service.requests();
+    EXPECT_EQ(std::ranges::count(requests, std::string("POST"), &fake::ReceivedRequest::method),
+              1);
 }
 
 TEST(ApiRequest, ConcurrentRequestsShareOneClient) {

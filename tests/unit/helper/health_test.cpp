@@ -8,7 +8,7 @@
 #include "helper/knock/age_text.h"
 #include "helper/knock/browser_table.h"
 #include "helper/knock/health.h"
-#include "helper/knock/os_error.h"
+#include "util/os_error.h"
 #include "time_texts.h"
 
 namespace zevra {

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 
 #include "fake_helper_socket.h"
-#include "helper/knock/os_error.h"
+#include "util/os_error.h"
 #include "helper/knock/socket_knock.h"
 #include "temp_dir.h"
 

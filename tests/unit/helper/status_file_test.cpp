@@ -5,7 +5,7 @@
 
 #include "helper/knock/helper_dir.h"
 #include "helper/knock/helper_status.h"
-#include "helper/knock/os_error.h"
+#include "util/os_error.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 

@@ -12,6 +12,7 @@
 #include "fake_platform.h"
 #include "lib/invoke_handler.h"
 #include "lib/open_url.h"
+#include "temp_dir.h"
 
 namespace zevra::testing {
 namespace {
@@ -256,6 +257,32 @@ TEST_F(DispatcherTest, SignOutKeepsHelperOnlyForTheSameAccountWithAHelperUp) {
         ASSERT_TRUE(result.answer.ok());
         EXPECT_EQ(*result.answer, c.expected ? "true" : "false");
     }
+}
+
+TEST_F(DispatcherTest, HelperAndSignOutCommandsAreRegistered) {
+    TempDir data_dir;  // where the sign-out saves the settings
+    data().data_dir = data_dir.path();
+    const struct {
+        const char* name;
+        nlohmann::json args;
+        std::string expected;  // the value's JSON or the failure text
+    } cases[] = {
+        {"helper_command", {{"action", "remove"}},
+         "This copy of Zevra has no helper installer inside it."},
+        {"helper_command", nlohmann::json::object(),
+         "The command helper_command needs the argument \"action\"."},
+        {"helper_install", nlohmann::json::object(), "Sign in first."},
+        {"helper_remove", nlohmann::json::object(),
+         "This copy of Zevra has no helper installer inside it."},
+        {"sign_out", nlohmann::json::object(), "null"},
+    };
+    for (const auto& c : cases) {
+        const auto result = dispatch(test.app, c.name, c.args);
+        ASSERT_TRUE(result.handled) << c.name;
+        EXPECT_EQ(result.answer.ok() ? *result.answer : result.answer.error(), c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(data().link, LinkState::signed_out);  // the sign-out ran
 }
 
 TEST_F(DispatcherTest, CancelBrowserSignInSetsTheFlagOnceAndEmptiesTheSlot) {

@@ -89,6 +89,42 @@ TEST_F(Setup, InstallerAndLoginItemAreNoted) {
     EXPECT_TRUE(data().autostart);
 }
 
+TEST(SetupInstaller, OnlyARegularFileCountsLinksFollowed) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        void (*make)(const TempDir& resources);
+        bool installer;
+    } cases[] = {
+        {"a file", [](const TempDir& r) { r.write("helper/install.sh", "#!/bin/sh\n"); }, true},
+        {"a link to a file",
+         [](const TempDir& r) {
+             r.write("helper/real.sh", "#!/bin/sh\n");
+             fs::create_symlink("real.sh", r / "helper/install.sh");
+         },
+         true},
+        {"a folder", [](const TempDir& r) { fs::create_directories(r / "helper/install.sh"); },
+         false},
+        {"a dangling link",
+         [](const TempDir& r) {
+             fs::create_directories(r / "helper");
+             fs::create_symlink("gone.sh", r / "helper/install.sh");
+         },
+         false},
+        {"nothing", [](const TempDir&) {}, false},
+    };
+    for (const auto& c : cases) {
+        TempDir app_data, resources;
+        c.make(resources);
+        testing::TestApp test;
+        test.shell.data_dir = app_data.path();
+        test.shell.resources = resources.path();
+        ScopedEnv dir("ZEVRA_DESKTOP_DIR", std::nullopt);
+        ASSERT_TRUE(setup(test.app, std::vector<std::string>{"zevra"}).ok());
+        EXPECT_EQ(test.app.state->lock()->installer, c.installer) << c.what;
+    }
+}
+
 TEST_F(Setup, LoginItemThatCannotBeReadCountsAsOff) {
     test.login_item.enabled = true;
     test.login_item.read_fails = true;

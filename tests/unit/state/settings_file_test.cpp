@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "temp_dir.h"
 #include "util/read_file.h"
 
@@ -68,6 +70,13 @@ TEST(ReadSettings, AcceptedForms) {
         {R"({"email":"  spaced  "})", with_email("  spaced  ")},
         {R"({"email":"\u00e9\ud83d\ude00\n"})", with_email("\xC3\xA9\xF0\x9F\x98\x80\n")},
         {R"({"em\u0061il":"x"})", with_email("x")},
+        // Numbers beyond a double under other keys are skipped like any value.
+        {R"({"big":1e400,"email":"x","small":-1e400,"deep":[{"n":12e999}]})", with_email("x")},
+        {R"({"email":"1e400","name":"a\"1e400"})", [] {
+             Settings settings = with_email("1e400");
+             settings.name = "a\"1e400";
+             return settings;
+         }()},
     };
     for (const auto& c : cases) EXPECT_EQ(read_text(c.text), c.expected) << c.text;
 }
@@ -89,6 +98,10 @@ TEST(ReadSettings, AnyFailureLeavesEveryFieldAbsent) {
         R"(["a","b","c","d","e",null])",
         R"(["a",1])",
         R"("a@example.com")",
+        R"({"email":1e400})",
+        R"(["x",-1e400])",
+        R"({"email":"x","big":01e400})",
+        R"({"email":"x","big":1e400.5})",
         "null",
         "42",
         "\xEF\xBB\xBF{\"email\":\"x\"}",
@@ -111,6 +124,11 @@ TEST(ReadSettings, MissingOrUnreadableFileLeavesEveryFieldAbsent) {
     fs::create_directory(scratch.path() / "settings.json");
     EXPECT_EQ(read_settings(scratch.path()), Settings{});
     EXPECT_FALSE(fs::exists(scratch.path() / "missing"));
+
+    // A named pipe with no writer is read as unreadable, without waiting.
+    fs::remove(scratch.path() / "settings.json");
+    ASSERT_EQ(::mkfifo((scratch.path() / "settings.json").c_str(), 0600), 0);
+    EXPECT_EQ(read_settings(scratch.path()), Settings{});
 }
 
 TEST(SettingsText, ExactBytes) {

@@ -243,5 +243,27 @@ TEST(PublishState, ConcurrentPublishersEndOnTheNewestView) {
     EXPECT_EQ(test.shell.events().back().second, newest);
 }
 
+TEST(PublishState, AQueuedOlderEmitNeverOvertakesTheNewestView) {
+    testing::TestApp test;
+    test.shell.queues_off_main = true;
+    AppState& state = test.start(signed_in_data());
+    // A worker publishes; its delivery waits for the main thread.
+    std::jthread([&] {
+        state.lock()->clock_offset_ms = 1;
+        publish_state(test.app);
+    }).join();
+    // The main thread publishes a newer view, delivered at once, and only then
+    // serves the worker's request.
+    state.lock()->clock_offset_ms = 2;
+    publish_state(test.app);
+    test.shell.run_queued();
+
+    std::string newest;
+    write_state_view(*state.lock()->last_view, newest);
+    const auto events = test.shell.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().second, newest);
+}
+
 }  // namespace
 }  // namespace zevra
