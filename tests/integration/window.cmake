@@ -33,7 +33,8 @@ add_test(NAME desktop_appearance
 set_tests_properties(desktop_appearance PROPERTIES TIMEOUT 180 LABELS "integration;window")
 
 # The screens walked through as a user does, with the desktop in light and in
-# dark, each with a keyring of its own; the pictures stay in the build folder's tests/screens.
+# dark, each with a keyring of its own; the pictures stay in tests/screens of
+# the build folder.
 foreach(scheme light dark)
   add_test(NAME window_screens_${scheme}
     COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
