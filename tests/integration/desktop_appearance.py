@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from window_e2e import WebDriver, free_port, wait_for_page
+from app_driver import SettingsPortal, WebDriver, free_port, wait_for_page
 
 # A rule of the test's own, so the check does not depend on the page's styles:
 # a probe whose colour comes from a prefers-color-scheme media rule, and a mark
@@ -45,25 +45,6 @@ return {
 """
 
 LIGHT_COLOUR, DARK_COLOUR = "rgb(1, 2, 3)", "rgb(250, 251, 252)"
-
-
-class Portal:
-    """The fake Settings portal; `change` switches a setting as the desktop would."""
-
-    def __init__(self, program, args):
-        self.process = subprocess.Popen([program, *args], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
-        ready = self.process.stdout.readline().strip()
-        assert ready == "ready", f"the fake portal did not start: {ready!r}"
-
-    def change(self, key, value):
-        self.process.stdin.write(f"{key} {value}\n")
-        self.process.stdin.flush()
-        assert self.process.stdout.readline().strip() == f"changed {key}"
-
-    def stop(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=10)
 
 
 def wait_for(driver, expected, what, seconds=30):
@@ -125,7 +106,7 @@ class RunningApp:
 
 def follows_the_portal(app, driver_program, portal_program):
     """Read at start, then followed through the change signal, in place."""
-    portal = Portal(portal_program, ["--color-scheme", "1", "--reduced-motion", "1"])
+    portal = SettingsPortal(portal_program, ["--color-scheme", "1", "--reduced-motion", "1"])
     running = RunningApp(app, driver_program, {})
     try:
         seen = wait_for(running.driver, dict(looks(dark=True, reduce=True), visible="visible"),
@@ -152,7 +133,7 @@ def follows_the_portal(app, driver_program, portal_program):
 def no_preference_leaves_the_theme(app, driver_program, portal_program):
     """The portal's "no preference" hands light/dark and motion back to the
     GTK theme's own settings, also after the portal had overridden them."""
-    portal = Portal(portal_program, ["--color-scheme", "0", "--reduced-motion", "0"])
+    portal = SettingsPortal(portal_program, ["--color-scheme", "0", "--reduced-motion", "0"])
     running = RunningApp(app, driver_program, {"gtk-application-prefer-dark-theme": "true",
                                                 "gtk-enable-animations": "false"})
     try:
@@ -178,7 +159,7 @@ def without_a_portal(app, driver_program, portal_program):
     finally:
         running.stop()
 
-    portal = Portal(portal_program, ["--color-scheme", "1", "--silent"])
+    portal = SettingsPortal(portal_program, ["--color-scheme", "1", "--silent"])
     running = RunningApp(app, driver_program, {})
     try:
         wait_for(running.driver, dict(looks(dark=False, reduce=False), visible="visible"),

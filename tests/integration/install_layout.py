@@ -18,7 +18,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_e2e import driven_app, invoke, wait_for_page  # noqa: E402
+from app_driver import driven_app, invoke, wait_for_page  # noqa: E402
 
 BUNDLE_ID = "app.zevra.desktop"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)

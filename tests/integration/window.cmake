@@ -6,37 +6,52 @@ find_program(XVFB_RUN xvfb-run REQUIRED)
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 
+set(ZEVRA_WINDOW_SESSION ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${DBUS_RUN_SESSION} --
+    ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh)
+set(ZEVRA_WINDOW_SCRIPT ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/integration)
+
 add_executable(zevra_fake_tray_watcher ${CMAKE_CURRENT_SOURCE_DIR}/integration/tray/fake_tray_watcher.cpp)
 target_link_libraries(zevra_fake_tray_watcher PRIVATE PkgConfig::GIO)
 
-# Each window test runs twice: on a bare session bus, where the tray library
-# falls back to an old-style status icon, and beside a tray watcher, as on a
-# desktop whose panel shows the tray.
-function(add_window_test name)
-  set(session ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${DBUS_RUN_SESSION} --)
-  set(private_home ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh)
-  add_test(NAME ${name} COMMAND ${session} ${private_home} ${ARGN})
+# Runs a window test twice: on a bare session bus, where the tray library falls
+# back to an old-style status icon, and beside a tray watcher, as on a desktop
+# whose panel shows the tray (in a folder of its own, for the pictures it
+# leaves).
+set(ZEVRA_BESIDE_A_TRAY_WATCHER ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_tray_watcher.sh
+    $<TARGET_FILE:zevra_fake_tray_watcher>)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tray_watcher)
+function(add_window_test name script)
+  add_test(NAME ${name} COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/${script} ${ARGN})
   add_test(NAME ${name}.tray_watcher
-    COMMAND ${session} ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_tray_watcher.sh
-            $<TARGET_FILE:zevra_fake_tray_watcher> ${private_home} ${ARGN})
+    COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_BESIDE_A_TRAY_WATCHER}
+            ${ZEVRA_WINDOW_SCRIPT}/${script} ${ARGN}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tray_watcher)
   set_tests_properties(${name} ${name}.tray_watcher PROPERTIES TIMEOUT 240 LABELS "integration;window")
 endfunction()
 
-add_window_test(window_e2e
-  ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_e2e.py
+add_window_test(window_e2e window_e2e.py
   --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
   --fake-service $<TARGET_FILE:zevra-fake-service>)
 
-add_window_test(window_lifecycle
-  ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/window_lifecycle.py
-  --app $<TARGET_FILE:zevra>)
+add_window_test(window_lifecycle window_lifecycle.py --app $<TARGET_FILE:zevra>)
 
 # The desktop's light/dark and reduced-motion settings, served by a stand-in
 # for the Settings portal on the private bus, followed by the running page.
 add_executable(zevra_fake_settings_portal
   ${CMAKE_CURRENT_SOURCE_DIR}/integration/settings_portal/fake_settings_portal.cpp)
 target_link_libraries(zevra_fake_settings_portal PRIVATE PkgConfig::GIO)
-add_window_test(desktop_appearance
-  ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/desktop_appearance.py
+add_window_test(desktop_appearance desktop_appearance.py
   --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
   --portal $<TARGET_FILE:zevra_fake_settings_portal>)
+
+# The screens walked through as a user does, with the desktop in light and in
+# dark; the pictures stay in tests/screens of the build folder.
+foreach(scheme light dark)
+  add_test(NAME window_screens_${scheme}
+    COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/window_screens.py
+            --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+            --fake-service $<TARGET_FILE:zevra-fake-service>
+            --portal $<TARGET_FILE:zevra_fake_settings_portal>
+            --scheme ${scheme} --pictures ${CMAKE_CURRENT_BINARY_DIR}/screens)
+  set_tests_properties(window_screens_${scheme} PROPERTIES TIMEOUT 180 LABELS "integration;window")
+endforeach()

@@ -1,0 +1,185 @@
+"""Drives the real app's window through WebKitWebDriver, against the local fake
+service: the pieces the window scripts share."""
+
+import base64
+import contextlib
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+# The W3C key under which the driver names an element.
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriver:
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=60) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f"{method} {path}: {error.read().decode()}") from None
+
+    def wait_ready(self, deadline):
+        while time.monotonic() < deadline:
+            try:
+                if self.request("GET", "/status").get("ready"):
+                    return
+            except (OSError, AssertionError):
+                pass
+            time.sleep(0.1)
+        raise AssertionError("the WebDriver did not start")
+
+    def start(self, app):
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": app, "args": []}}}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+
+    def script(self, source, asynchronous=False, args=()):
+        kind = "async" if asynchronous else "sync"
+        return self.request("POST", f"/session/{self.session}/execute/{kind}",
+                            {"script": source, "args": list(args)})
+
+    def element(self, css):
+        found = self.request("POST", f"/session/{self.session}/element",
+                             {"using": "css selector", "value": css})
+        return found[ELEMENT]
+
+    def click(self, css):
+        self.request("POST", f"/session/{self.session}/element/{self.element(css)}/click", {})
+
+    def clear(self, css):
+        self.request("POST", f"/session/{self.session}/element/{self.element(css)}/clear", {})
+
+    def type(self, css, text):
+        self.request("POST", f"/session/{self.session}/element/{self.element(css)}/value",
+                     {"text": text})
+
+    def screenshot(self, path):
+        """The page as the window shows it, as a PNG file."""
+        picture = self.request("GET", f"/session/{self.session}/screenshot")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(picture))
+
+    def stop(self):
+        if self.session:
+            try:
+                self.request("DELETE", f"/session/{self.session}")
+            except (OSError, AssertionError):
+                pass
+
+
+INVOKE = """
+const done = arguments[arguments.length - 1];
+window.__ZEVRA_BRIDGE__.invoke(%s, %s).then(
+  (value) => done({ok: true, value}),
+  (error) => done({ok: false, error}));
+"""
+
+
+def invoke(driver, name, args):
+    return driver.script(INVOKE % (json.dumps(name), json.dumps(args)), asynchronous=True)
+
+
+def wait_for_page(driver, deadline):
+    while time.monotonic() < deadline:
+        loaded = driver.script(
+            "return document.readyState === 'complete' && !!document.getElementById('root') "
+            "&& !!window.__ZEVRA_BRIDGE__ ? document.title : null;")
+        if loaded is not None:
+            return loaded
+        time.sleep(0.1)
+    raise AssertionError("the page did not load")
+
+
+def start_fake_service(program):
+    service = subprocess.Popen([program, "--port", "0"], stdout=subprocess.PIPE, text=True)
+    first = service.stdout.readline().strip()
+    assert first.startswith("port="), first
+    return service, f"http://127.0.0.1:{first[len('port='):]}"
+
+
+@contextlib.contextmanager
+def fake_service(program):
+    """The local fake service on a free loopback port; yields its address."""
+    service, url = start_fake_service(program)
+    try:
+        yield url
+    finally:
+        service.terminate()
+        service.wait(timeout=10)
+
+
+class SettingsPortal:
+    """The stand-in for the desktop's Settings portal on the private bus;
+    `change` switches a setting as the desktop would."""
+
+    def __init__(self, program, args):
+        self.process = subprocess.Popen([program, *args], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        ready = self.process.stdout.readline().strip()
+        assert ready == "ready", f"the fake portal did not start: {ready!r}"
+
+    def change(self, key, value):
+        self.process.stdin.write(f"{key} {value}\n")
+        self.process.stdin.flush()
+        assert self.process.stdout.readline().strip() == f"changed {key}"
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
+
+
+def app_environment(home, service_url):
+    """The app's environment: its folders under `home`, the fake service for
+    both the API and the web site, automation allowed."""
+    env = dict(os.environ,
+               ZEVRA_AUTOMATION="1",
+               HOME=home,
+               XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"),
+               ZEVRA_FOCUS_VAR_DIR=os.path.join(home, "helper"),
+               ZEVRA_API_URL=service_url,
+               ZEVRA_WEB_URL=service_url)
+    env.pop("ZEVRA_FOCUS_ROOT", None)
+    return env
+
+
+@contextlib.contextmanager
+def driven_app(app, driver_program, env):
+    """Starts WebKitWebDriver on a free port with `env` and the app under it;
+    yields the driver once the session is open. The app ends with the session."""
+    port = free_port()
+    driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
+                                      stdout=subprocess.DEVNULL)
+    driver = WebDriver(port)
+    try:
+        driver.wait_ready(time.monotonic() + 60)
+        driver.start(app)
+        yield driver
+    finally:
+        driver.stop()
+        driver_process.terminate()
+        driver_process.wait(timeout=10)
