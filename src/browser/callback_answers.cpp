@@ -77,7 +77,7 @@ std::string page_answer(std::string_view status, std::string_view title,
     return answer;
 }
 
-void send_page(Socket connection, std::string_view status, std::string_view title,
+void send_page(UniqueFd connection, std::string_view status, std::string_view title,
                std::string_view message) {
     send_all(connection, page_answer(status, title, message));
 }

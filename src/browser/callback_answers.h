@@ -23,7 +23,7 @@ std::string page_answer(std::string_view status, std::string_view title,
 
 // Writes the page answer to the connection and closes it; a browser that has
 // gone is no concern of the sign-in.
-void send_page(Socket connection, std::string_view status, std::string_view title,
+void send_page(UniqueFd connection, std::string_view status, std::string_view title,
                std::string_view message);
 
 }  // namespace zevra

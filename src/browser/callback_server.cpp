@@ -29,45 +29,45 @@ bool set_non_blocking(int fd, bool on) {
 }
 
 // A waiting connection, or nothing when none is waiting or the accept failed.
-std::optional<Socket> accept_connection(const Socket& listener) {
+std::optional<UniqueFd> accept_connection(const UniqueFd& listener) {
     while (true) {
-        const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) return Socket(fd);
+        const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) return UniqueFd(fd);
         if (errno != EINTR) return std::nullopt;
     }
 }
 
 // Reads until the blank line that ends the head, the peer's end of sending,
 // a failed or timed-out read, or a full buffer's worth of bytes.
-std::string read_head(const Socket& connection) {
+std::string read_head(const UniqueFd& connection) {
     std::string data;
     char buffer[read_buffer_size];
     while (data.size() < read_buffer_size && data.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = ::recv(connection.fd(), buffer, sizeof buffer, 0);
+        const ssize_t got = ::recv(connection.get(), buffer, sizeof buffer, 0);
         if (got <= 0) break;
         data.append(buffer, static_cast<std::size_t>(got));
     }
     return data;
 }
 
-void prepare_connection(const Socket& connection) {
-    set_non_blocking(connection.fd(), false);
+void prepare_connection(const UniqueFd& connection) {
+    set_non_blocking(connection.get(), false);
     const timeval timeout{.tv_sec = read_timeout_seconds, .tv_usec = 0};
-    ::setsockopt(connection.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }
 
 }  // namespace
 
-CallbackOutcome callback_server(Socket listener, std::string expected_state, CancelFlag cancel,
+CallbackOutcome callback_server(UniqueFd listener, std::string expected_state, CancelFlag cancel,
                                 std::chrono::steady_clock::duration wait_limit) {
     using Kind = CallbackJudgement::Kind;
     const auto deadline = std::chrono::steady_clock::now() + wait_limit;
-    if (!set_non_blocking(listener.fd(), true)) return {CallbackOutcome::Cancelled{}};
+    if (!set_non_blocking(listener.get(), true)) return {CallbackOutcome::Cancelled{}};
 
     while (!cancel->load()) {
         if (std::chrono::steady_clock::now() >= deadline) return {CallbackOutcome::TimedOut{}};
 
-        std::optional<Socket> connection = accept_connection(listener);
+        std::optional<UniqueFd> connection = accept_connection(listener);
         if (!connection) {
             std::this_thread::sleep_for(accept_pause);
             continue;

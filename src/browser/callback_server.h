@@ -17,11 +17,11 @@ struct CallbackOutcome {
     // waits on `connection` for the caller's answer page.
     struct Code {
         std::string code;
-        Socket connection;
+        UniqueFd connection;
     };
     // A callback with the right state and an `error`: declined on the web site.
     struct Refused {
-        Socket connection;
+        UniqueFd connection;
     };
     // No usable callback before the wait limit.
     struct TimedOut {};
@@ -37,7 +37,7 @@ inline constexpr std::chrono::seconds callback_wait_limit{180};
 // arrives, `cancel` is set or `wait_limit` has passed on the monotonic clock.
 // Every other request is answered at once (404, or the 400 page for a
 // callback that did not come from this sign-in) and the wait goes on.
-CallbackOutcome callback_server(Socket listener, std::string expected_state, CancelFlag cancel,
+CallbackOutcome callback_server(UniqueFd listener, std::string expected_state, CancelFlag cancel,
                                 std::chrono::steady_clock::duration wait_limit =
                                     callback_wait_limit);
 

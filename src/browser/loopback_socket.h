@@ -4,34 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
+
+#include "util/unique_fd.h"
 
 namespace zevra {
 
-// Owns one socket and closes it when it goes.
-class Socket {
-public:
-    Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
-    Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Socket& operator=(Socket&& other) noexcept {
-        if (this != &other) {
-            close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Socket() { close(); }
-
-    int fd() const { return fd_; }
-    void close();
-
-private:
-    int fd_ = -1;
-};
-
 struct LoopbackListener {
-    Socket socket;
+    UniqueFd socket;
     std::uint16_t port;
 };
 
@@ -41,6 +20,6 @@ struct LoopbackListener {
 std::optional<LoopbackListener> open_loopback_listener();
 
 // Writes all of `bytes`; false when the peer has gone or a write failed.
-bool send_all(const Socket& connection, std::string_view bytes);
+bool send_all(const UniqueFd& connection, std::string_view bytes);
 
 }  // namespace zevra

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* close_tab = "You can close this tab.";
 
-void answer_not_connected(Socket connection, const std::string& failure) {
+void answer_not_connected(UniqueFd connection, const std::string& failure) {
     send_page(std::move(connection), "200 OK", "Not connected", failure + " " + close_tab);
 }
 
@@ -45,7 +45,7 @@ Result<void> redeem(App& app, const HttpClient& http, const std::string& api_bas
 }
 
 // The wait for the browser; an escaping failure means no outcome.
-std::optional<CallbackOutcome> wait_for_callback(Socket listener, std::string state,
+std::optional<CallbackOutcome> wait_for_callback(UniqueFd listener, std::string state,
                                                  CancelFlag cancel) {
     try {
         return callback_server(std::move(listener), std::move(state), std::move(cancel));

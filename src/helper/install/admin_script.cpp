@@ -13,35 +13,15 @@
 
 #include "helper/install/helper_script.h"
 #include "util/os_error.h"
+#include "util/unique_fd.h"
 #include "util/unicode.h"
 
 namespace zevra {
 namespace {
 
-// One end of a pipe, closed when it goes out of scope.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    Fd read_end;
-    Fd write_end;
+    UniqueFd read_end;
+    UniqueFd write_end;
 };
 
 // A pipe whose ends are not passed on to programs started later; a failure
@@ -49,8 +29,8 @@ struct Pipe {
 int make_pipe(Pipe& pipe) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
-    pipe.read_end = Fd(ends[0]);
-    pipe.write_end = Fd(ends[1]);
+    pipe.read_end = UniqueFd(ends[0]);
+    pipe.write_end = UniqueFd(ends[1]);
     return 0;
 }
 
@@ -85,7 +65,7 @@ int spawn_with_pipes(const std::string& program, const std::vector<std::string>&
 
 // Reads both pipes until the program has closed them. Gives 0, or the error
 // number of a failed wait.
-int collect_output(Fd& out, Fd& err, std::string& out_bytes, std::string& err_bytes) {
+int collect_output(UniqueFd& out, UniqueFd& err, std::string& out_bytes, std::string& err_bytes) {
     std::array<pollfd, 2> watched{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     std::array<std::string*, 2> into{&out_bytes, &err_bytes};
     while (watched[0].fd >= 0 || watched[1].fd >= 0) {

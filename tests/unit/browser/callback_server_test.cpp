@@ -30,36 +30,36 @@ class Tab {
 public:
     explicit Tab(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         const timeval timeout{.tv_sec = 60, .tv_usec = 0};
-        ::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         connected_ = connect_to(socket_, port);
     }
     bool connected() const { return connected_; }
 
     void send(std::string_view bytes) { EXPECT_TRUE(send_all(socket_, bytes)); }
-    void stop_sending() { ::shutdown(socket_.fd(), SHUT_WR); }
+    void stop_sending() { ::shutdown(socket_.get(), SHUT_WR); }
 
     // Everything the listener answers, up to its closing the connection.
     std::string answer() {
         std::string data;
         char buffer[4096];
         ssize_t got;
-        while ((got = ::recv(socket_.fd(), buffer, sizeof buffer, 0)) > 0) {
+        while ((got = ::recv(socket_.get(), buffer, sizeof buffer, 0)) > 0) {
             data.append(buffer, static_cast<std::size_t>(got));
         }
         return data;
     }
 
-    static bool connect_to(const Socket& socket, std::uint16_t port) {
+    static bool connect_to(const UniqueFd& socket, std::uint16_t port) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
-        return ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address),
+        return ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
                          sizeof address) == 0;
     }
 
 private:
-    Socket socket_;
+    UniqueFd socket_;
     bool connected_ = false;
 };
 
@@ -100,7 +100,7 @@ protected:
         }
         CallbackOutcome result = outcome.get();
         // Whatever ended the wait, the listener is gone.
-        Socket probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         EXPECT_FALSE(Tab::connect_to(probe, port)) << "the listener is still open";
         return result;
     }
@@ -119,7 +119,7 @@ protected:
     // connection stays open for the answer page.
     void expect_ended_for(Tab& tab, const std::optional<std::string>& expected_code) {
         CallbackOutcome result = ended();
-        Socket connection;
+        UniqueFd connection;
         if (expected_code) {
             auto code = std::get_if<CallbackOutcome::Code>(&result.value);
             ASSERT_TRUE(code);
