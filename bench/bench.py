@@ -7,6 +7,7 @@ max of every figure and the median ratio app / floor.
 import argparse
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -116,6 +117,8 @@ def main():
     parser.add_argument("--idle", type=float, default=30)
     parser.add_argument("--verbose", action="store_true", help="name the busiest threads")
     args = parser.parse_args()
+    # A stop signal unwinds like an error, so the display and service end too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     kinds = ["floor", "app signed out", "app signed in"]
     results = {kind: [] for kind in kinds}

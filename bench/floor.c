@@ -1,7 +1,8 @@
 // The floor the app is measured against: a bare GTK 3 + WebKitGTK window with
 // the app's title and size, showing the same built page through a custom
-// scheme with the same hardware-acceleration policy. No application
-// registration, tray, keyring or service.
+// scheme with the same hardware-acceleration policy. Like the app, it shows
+// its window once the page is there. No application registration, tray,
+// keyring or service.
 //   zevra-bench-floor PAGE_DIR
 #include <gtk/gtk.h>
 #include <string.h>
@@ -48,6 +49,11 @@ static gboolean quit(GtkWidget* window, GdkEvent* event, gpointer unused) {
     return TRUE;
 }
 
+static void show_when_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+    (void)view;
+    if (event == WEBKIT_LOAD_FINISHED) gtk_widget_show(GTK_WIDGET(window));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         g_printerr("usage: zevra-bench-floor PAGE_DIR\n");
@@ -68,7 +74,8 @@ int main(int argc, char** argv) {
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "delete-event", G_CALLBACK(quit), NULL);
-    gtk_widget_show_all(window);
+    gtk_widget_show(GTK_WIDGET(view));
+    g_signal_connect(view, "load-changed", G_CALLBACK(show_when_loaded), window);
     webkit_web_view_load_uri(view, "zevra://app/index.html");
     gtk_main();
     return 0;

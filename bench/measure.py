@@ -98,6 +98,8 @@ def counters(root):
                 if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                     count += int(line.split()[1])
             name = (read(f"/proc/{pid}/task/{tid}/comm") or "?").strip()
+            if int(tid) == pid:
+                name += " (main thread)"
             switches[(pid, int(tid))] = (f"{role(pid, root)}/{name}", count)
     return ticks, switches
 
