@@ -30,12 +30,21 @@ bool automation_requested() { return env_nonempty("ZEVRA_AUTOMATION") == "1"; }
     std::_Exit(code);
 }
 
+// The page view paints without hardware acceleration, in memory. WebKit's
+// DMA-BUF renderer would still bring up GL in this process only to show those
+// pictures (software GL where no GPU is in use: a dozen more threads, a slower
+// launch and more memory), so the view hands them over in shared memory.
+// A value the user set is kept. Set before any thread that could read the
+// environment is started.
+void prefer_shared_memory_rendering() { setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0); }
+
 }  // namespace
 
 void run(int argc, char** argv) {
     // A write to a socket or pipe whose reader has gone fails with EPIPE
     // instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    prefer_shared_memory_rendering();
 
     // Said plainly here, before the toolkit ends the process with a bare
     // "cannot open display".

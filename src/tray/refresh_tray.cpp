@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "lib/app.h"
 #include "tray/tray_state.h"
@@ -10,13 +12,11 @@
 namespace zevra {
 namespace {
 
-// Notes `text` as sent and has the main thread apply it, unless it was the
-// text sent last.
-template <class Apply>
-void send_if_changed(Shell& shell, std::string& sent, const std::string& text, Apply apply) {
-    if (text == sent) return;
+// Notes `text` as sent and returns it, unless it was the text sent last.
+std::optional<std::string> note_if_changed(std::string& sent, const std::string& text) {
+    if (text == sent) return std::nullopt;
     sent = text;
-    shell.run_on_main([apply, text] { apply(text); });
+    return text;
 }
 
 }  // namespace
@@ -31,16 +31,19 @@ void refresh_tray(App& app) {
     locked.unlock();
 
     // The changes are queued to the main thread while the cache lock is held,
-    // so they reach the menu bar in the order their texts were cached.
+    // so they reach the menu bar in the order their texts were cached; all of
+    // one refresh go in one piece of work, so the main thread wakes once.
     std::lock_guard cache(tray->cache_mutex);
-    Shell& shell = app.shell();
-    send_if_changed(shell, tray->sent.title, texts.title,
-                    [tray](const std::string& title) { tray->item->set_title(title); });
-    send_if_changed(
-        shell, tray->sent.session_line, texts.session_line,
-        [tray](const std::string& line) { tray->item->set_item_text("session", line); });
-    send_if_changed(shell, tray->sent.link_line, texts.link_line,
-                    [tray](const std::string& line) { tray->item->set_item_text("link", line); });
+    auto title = note_if_changed(tray->sent.title, texts.title);
+    auto session_line = note_if_changed(tray->sent.session_line, texts.session_line);
+    auto link_line = note_if_changed(tray->sent.link_line, texts.link_line);
+    if (!title && !session_line && !link_line) return;
+    app.shell().run_on_main([tray, title = std::move(title), session_line = std::move(session_line),
+                             link_line = std::move(link_line)] {
+        if (title) tray->item->set_title(*title);
+        if (session_line) tray->item->set_item_text("session", *session_line);
+        if (link_line) tray->item->set_item_text("link", *link_line);
+    });
 }
 
 }  // namespace zevra

@@ -43,14 +43,23 @@ json demo_item(const std::string& id, const std::string& title, system_clock::ti
             {"cancelled", nullptr}};
 }
 
+// The moment the demo account's answers are measured from: the service's first
+// request. Like the real service, the demo keeps its session and items where
+// they are between requests, so a client sees a change only when one happens.
+system_clock::time_point demo_epoch() {
+    static const system_clock::time_point epoch = system_clock::now();
+    return epoch;
+}
+
 json focus_state() {
     const auto now = system_clock::now();
+    const auto epoch = demo_epoch();
     return {{"now", utc_text(now)},
             {"session",
              {{"id", "session-1"},
               {"itemId", "item-report"},
               {"itemTitle", "Write the quarterly report"},
-              {"startedAt", utc_text(now - minutes(12))},
+              {"startedAt", utc_text(epoch - minutes(12))},
               {"planned", 25},
               {"pausedMs", 0},
               {"pausedAt", nullptr},
@@ -63,11 +72,11 @@ json focus_state() {
 }
 
 json snapshot() {
-    const auto now = system_clock::now();
+    const auto epoch = demo_epoch();
     return {{"rev", demo_rev},
             {"items",
-             {{"a", demo_item("item-report", "Write the quarterly report", now + minutes(2))},
-              {"b", demo_item("item-call", "Call the printer", now + minutes(10))}}}};
+             {{"a", demo_item("item-report", "Write the quarterly report", epoch + minutes(2))},
+              {"b", demo_item("item-call", "Call the printer", epoch + minutes(10))}}}};
 }
 
 json me() {

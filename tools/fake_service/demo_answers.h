@@ -1,5 +1,6 @@
 #pragma once
-// The demo account's answers, with every time relative to now.
+// The demo account's answers, with every time relative to the service's first
+// request (the service's clock in "now" excepted).
 
 #include <string>
 
