@@ -44,7 +44,8 @@ def launch(kind, args, api_base):
         measure += ["--store-token", os.path.join(bench, "zevra-bench-store-token"), api_base,
                     DEMO_TOKEN]
     if kind == "floor":
-        command = [os.path.join(bench, "zevra-bench-floor"), args.page]
+        command = [os.path.join(bench, "zevra-bench-floor"), args.page,
+                   os.path.join(HERE, "floor_view.json")]
     else:
         command = [os.path.join(build, "zevra")]
     xvfb, display = start_display()

@@ -2,8 +2,10 @@
 // the app's title and size, showing the same built page through a custom
 // scheme with the same hardware-acceleration policy. Like the app, it shows
 // its window once the page is there. No application registration, tray,
-// keyring or service.
-//   zevra-bench-floor PAGE_DIR
+// keyring or service: a stand-in bridge answers the page's view request with
+// the fixed view in VIEW_FILE (the app's signed-out view), so the floor draws
+// the same sign-in screen, and every other command with nothing.
+//   zevra-bench-floor PAGE_DIR VIEW_FILE
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -54,9 +56,25 @@ static void show_when_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointe
     if (event == WEBKIT_LOAD_FINISHED) gtk_widget_show(GTK_WIDGET(window));
 }
 
+// The page's bridge, answering `get_state` with `view` (JSON text).
+static WebKitUserScript* stand_in_bridge(const char* view) {
+    char* source = g_strdup_printf(
+        "window.__ZEVRA_BRIDGE__ = Object.freeze({"
+        "  invoke: (name) => Promise.resolve(name === 'get_state' ? %s : null),"
+        "  listen: () => () => {},"
+        "});",
+        view);
+    WebKitUserScript* script = webkit_user_script_new(
+        source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        NULL, NULL);
+    g_free(source);
+    return script;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        g_printerr("usage: zevra-bench-floor PAGE_DIR\n");
+    gchar* view_json = NULL;
+    if (argc != 3 || !g_file_get_contents(argv[2], &view_json, NULL, NULL)) {
+        g_printerr("usage: zevra-bench-floor PAGE_DIR VIEW_FILE\n");
         return 2;
     }
     page_dir = argv[1];
@@ -64,7 +82,10 @@ int main(int argc, char** argv) {
 
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "zevra", serve, NULL, NULL);
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_add_script(content, stand_in_bridge(view_json));
+    WebKitWebView* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, NULL));
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
