@@ -110,6 +110,7 @@ void GtkShell::create_window() {
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), page_->widget());
     buttons_ = std::make_unique<WindowButtons>(window_, GTK_OVERLAY(overlay));
+    caret_ = std::make_unique<CaretBlink>(window_, WEBKIT_WEB_VIEW(page_->widget()));
     gtk_container_add(GTK_CONTAINER(window_), overlay);
     gtk_widget_show(page_->widget());
     gtk_widget_show(overlay);

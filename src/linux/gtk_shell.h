@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "lib/command_call.h"
+#include "linux/caret_blink.h"
 #include "linux/desktop_appearance.h"
 #include "linux/page_view.h"
 #include "linux/shell_config.h"
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<DesktopAppearance> appearance_;
     std::unique_ptr<PageView> page_;
     std::unique_ptr<WindowButtons> buttons_;
+    std::unique_ptr<CaretBlink> caret_;
     std::atomic<bool> window_exists_ = false;
     std::atomic<int> exit_code_ = 0;
     bool started_ = false;

@@ -35,6 +35,13 @@ add_window_test(window_e2e window_e2e.py
 
 add_window_test(window_lifecycle window_lifecycle.py --app $<TARGET_FILE:zevra>)
 
+# The caret of the focused field against the desktop's blink settings.
+add_test(NAME window_caret
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/window_caret.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
+set_tests_properties(window_caret PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
 # The desktop's light/dark and reduced-motion settings, served by a stand-in
 # for the Settings portal on the private bus, followed by the running page.
 add_executable(zevra_fake_settings_portal
