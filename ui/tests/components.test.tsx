@@ -114,4 +114,34 @@ describe('useClock', () => {
     });
     expect(result.current).toBe(1_007_000);
   });
+
+  test('sleeps while the page is hidden and catches up when it is shown', () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    let visibility: DocumentVisibilityState = 'visible';
+    const visibilityState = vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
+    const turn = (next: DocumentVisibilityState) => {
+      visibility = next;
+      act(() => {
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    };
+    try {
+      const { result } = renderHook(() => useClock(true));
+      turn('hidden');
+      act(() => {
+        vi.advanceTimersByTime(30_000);
+      });
+      expect(result.current).toBe(1_000_000);
+      expect(vi.getTimerCount()).toBe(0);
+
+      turn('visible');
+      expect(result.current).toBe(1_030_000);
+      act(() => {
+        vi.advanceTimersByTime(1_000);
+      });
+      expect(result.current).toBe(1_031_000);
+    } finally {
+      visibilityState.mockRestore();
+    }
+  });
 });
