@@ -39,10 +39,13 @@ def launch(kind, args, api_base):
     build, bench = args.build, os.path.join(args.build, "bench")
     measure = [sys.executable, os.path.join(HERE, "measure.py"),
                "--watch", os.path.join(bench, "zevra-bench-map-watch"),
-               "--settle", str(args.settle), "--idle", str(args.idle)]
+               "--settle", str(args.settle), "--idle", str(args.idle),
+               "--quiet", str(args.quiet)]
     if kind == "app signed in":
         measure += ["--store-token", os.path.join(bench, "zevra-bench-store-token"), api_base,
                     DEMO_TOKEN]
+    if kind != "floor":
+        measure.append("--close")
     if kind == "floor":
         command = [os.path.join(bench, "zevra-bench-floor"), args.page,
                    os.path.join(HERE, "floor_view.json")]
@@ -54,7 +57,7 @@ def launch(kind, args, api_base):
     try:
         done = subprocess.run(["dbus-run-session", "--", WITH_KEYRING, *measure, "--", *command],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
-                              timeout=args.settle + args.idle + 120)
+                              timeout=2 * (args.quiet + args.idle) + 120)
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -78,6 +81,9 @@ def figures(run):
     row["idle CPU (%)"] = run["cpu_percent"]
     row["wake-ups per second"] = run["wakeups_per_s"]
     row["threads"] = run["threads"]
+    if "closed" in run:
+        row["idle CPU, window closed (%)"] = run["closed"]["cpu_percent"]
+        row["wake-ups/s, window closed"] = run["closed"]["wakeups_per_s"]
     return row
 
 
@@ -89,7 +95,7 @@ def spread(values):
 
 def report(results):
     kinds = list(results)
-    rows = list(figures(results["floor"][0]))
+    rows = list(dict.fromkeys(name for kind in kinds for name in figures(results[kind][0])))
     for kind in kinds:
         print(f"\n{kind} ({len(results[kind])} launches)        min   median      max")
         table = [figures(run) for run in results[kind]]
@@ -109,6 +115,11 @@ def report(results):
         print(f"  {kind:15} " + ", ".join(cells))
 
 
+def print_wakers(wakers):
+    for name, rate in wakers:
+        print(f"    {rate:6.2f}/s {name}", file=sys.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -116,6 +127,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--settle", type=float, default=8)
     parser.add_argument("--idle", type=float, default=30)
+    parser.add_argument("--quiet", type=float, default=12)
     parser.add_argument("--verbose", action="store_true", help="name the busiest threads")
     args = parser.parse_args()
     # A stop signal unwinds like an error, so the display and service end too.
@@ -135,8 +147,10 @@ def main():
                       f"{run['cpu_percent']:.2f} % CPU, {run['wakeups_per_s']:.1f} wake-ups/s",
                       file=sys.stderr, flush=True)
                 if args.verbose:
-                    for name, rate in run["wakers"]:
-                        print(f"    {rate:6.2f}/s {name}", file=sys.stderr)
+                    print_wakers(run["wakers"])
+                    if "closed" in run:
+                        print("    window closed:", file=sys.stderr)
+                        print_wakers(run["closed"]["wakers"])
     finally:
         service.terminate()
         service.wait()

@@ -1,8 +1,11 @@
 """One launch inside a private X display, D-Bus session and keyring.
 
 Starts the command under the map watcher, then reports as one JSON line: the
-time to the mapped window, the memory of its process tree once it settled and
-its CPU time and wake-ups while idle. Ends the command and its processes.
+time to the mapped window, the memory of its process tree once it settled, its
+CPU time and wake-ups while idle with the window shown (from a moment past the
+desktop's 10-second caret blink timeout) and, with --close, while idle once
+its window was closed (as long again after the close). Ends the command and
+its processes.
 """
 import argparse
 import json
@@ -150,6 +153,10 @@ def main():
     parser.add_argument("--store-token", nargs=3, metavar=("PROGRAM", "API_BASE", "TOKEN"))
     parser.add_argument("--settle", type=float, default=8)
     parser.add_argument("--idle", type=float, default=30)
+    parser.add_argument("--quiet", type=float, default=12,
+                        help="seconds after mapping, and after closing, before idle is measured")
+    parser.add_argument("--close", action="store_true",
+                        help="also measure idle after closing the window")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
@@ -159,18 +166,26 @@ def main():
     env = dict(os.environ, ZEVRA_FOCUS_VAR_DIR=os.path.join(home, "helper"))
     env.pop("ZEVRA_AUTOMATION", None)
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    watcher = subprocess.Popen([args.watch, "Zevra", *command], stdout=subprocess.PIPE,
-                               text=True, env=env)
+    watcher = subprocess.Popen([args.watch, "Zevra", *command], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True, env=env)
     root, tree = None, []
     try:
         root = int(watcher.stdout.readline().split()[1])
         line = watcher.stdout.readline().split()
         if not line or line[0] != "mapped":
             raise SystemExit("the window was not mapped")
+        mapped = time.monotonic()
         result = {"launch_ms": float(line[1])}
         time.sleep(args.settle)
         result["memory"] = memory(root)
+        time.sleep(max(0.0, mapped + args.quiet - time.monotonic()))
         result.update(idle(root, args.idle))
+        if args.close:
+            watcher.stdin.write("close\n")
+            watcher.stdin.flush()
+            # Past the web process's clean-up of a page that was just hidden.
+            time.sleep(args.quiet)
+            result["closed"] = idle(root, args.idle)
         tree = process_tree(root)
         print(json.dumps(result), flush=True)
     finally:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The app against its floor (a bare GTK + WebKitGTK window on the same page):
 # launch time, memory, idle CPU and wake-ups. Run on demand, never in CI.
-#   bash bench/run.sh [--rounds N] [--idle SECONDS] [--settle SECONDS] [--verbose]
+#   bash bench/run.sh [--rounds N] [--idle SECONDS] [--settle SECONDS] [--quiet SECONDS] [--verbose]
 # Needs what the tests need (scripts/setup.sh) and the built page in ui/dist.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
