@@ -15,6 +15,7 @@
 #include "linux/embedded_page.h"
 #include "linux/graphical_session.h"
 #include "linux/linux_platform.h"
+#include "linux/own_environment.h"
 #include "linux/shell_config.h"
 
 namespace zevra {
@@ -36,7 +37,9 @@ bool automation_requested() { return env_nonempty("ZEVRA_AUTOMATION") == "1"; }
 // launch and more memory), so the view hands them over in shared memory.
 // A value the user set is kept. Set before any thread that could read the
 // environment is started.
-void prefer_shared_memory_rendering() { setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0); }
+void prefer_shared_memory_rendering() {
+    set_for_this_process("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+}
 
 }  // namespace
 

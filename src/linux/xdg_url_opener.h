@@ -7,8 +7,9 @@ namespace zevra {
 
 class XdgUrlOpener : public UrlOpener {
 public:
-    // Starts xdg-open without waiting; the child is reaped by GLib, and a
-    // failure to start it is ignored.
+    // Starts xdg-open without waiting, without the variables the app set
+    // for itself; the child is reaped by GLib, and a failure to start it is
+    // ignored.
     void open(const std::string& url) override;
 };
 

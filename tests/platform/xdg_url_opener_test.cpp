@@ -1,5 +1,5 @@
-// The opener starts xdg-open (a stand-in script on PATH) without waiting and
-// leaves no child behind.
+// The opener starts xdg-open (a stand-in script on PATH) without waiting,
+// leaves no child behind and keeps the app's own environment settings from it.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "linux/own_environment.h"
 #include "linux/xdg_url_opener.h"
 
 #include "temp_dir.h"
@@ -24,20 +25,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(XdgUrlOpener, StartsXdgOpenWithTheUrlAndReapsIt) {
+// Opens `url` with a stand-in xdg-open that writes what `report` (shell
+// words) prints, and returns that once it is there.
+std::string open_with_stand_in(const std::string& url, const std::string& report) {
     const testing::TempDir scratch;
     const fs::path& dir = scratch.path();
     const fs::path record = dir / "opened";
     {
         std::ofstream script(dir / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record.string() << ".part'\n"
+        script << "#!/bin/sh\nprintf '%s' " << report << " > '" << record.string() << ".part'\n"
                << "mv '" << record.string() << ".part' '" << record.string() << "'\n";
     }
     fs::permissions(dir / "xdg-open", fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
-
-    const std::string url = "https://web.test/app?a=1&b='x y'";
     XdgUrlOpener().open(url);
     setenv("PATH", old_path.c_str(), 1);
 
@@ -46,13 +47,32 @@ TEST(XdgUrlOpener, StartsXdgOpenWithTheUrlAndReapsIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::ifstream in(record);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-              url);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(XdgUrlOpener, StartsXdgOpenWithTheUrlAndReapsIt) {
+    const std::string url = "https://web.test/app?a=1&b='x y'";
+    EXPECT_EQ(open_with_stand_in(url, "\"$1\""), url);
 
     // The program ran as a grandchild: this process has no child to reap.
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(XdgUrlOpener, PassesOnTheUsersVariablesButNotTheAppsOwn) {
+    setenv("ZEVRA_TEST_USER_SETTING", "mine", 1);
+    set_for_this_process("ZEVRA_TEST_USER_SETTING", "app");
+    set_for_this_process("ZEVRA_TEST_APP_SETTING", "app");
+    EXPECT_STREQ(std::getenv("ZEVRA_TEST_USER_SETTING"), "mine");
+    EXPECT_STREQ(std::getenv("ZEVRA_TEST_APP_SETTING"), "app");
+
+    EXPECT_EQ(open_with_stand_in("https://web.test/",
+                                 "\"${ZEVRA_TEST_USER_SETTING-unset} "
+                                 "${ZEVRA_TEST_APP_SETTING-unset}\""),
+              "mine unset");
+    unsetenv("ZEVRA_TEST_USER_SETTING");
+    unsetenv("ZEVRA_TEST_APP_SETTING");
 }
 
 }  // namespace
