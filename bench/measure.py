@@ -80,7 +80,7 @@ def memory(root):
 
 
 def counters(root):
-    """CPU ticks per process and context switches per thread."""
+    """CPU ticks per process and voluntary context switches per thread."""
     ticks, switches = {}, {}
     for pid in process_tree(root):
         stat = read(f"/proc/{pid}/stat")
@@ -98,7 +98,8 @@ def counters(root):
                 continue
             count = 0
             for line in status.splitlines():
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                # A thread that went to sleep; being preempted is no wake-up.
+                if line.startswith("voluntary_ctxt_switches"):
                     count += int(line.split()[1])
             name = (read(f"/proc/{pid}/task/{tid}/comm") or "?").strip()
             if int(tid) == pid:
