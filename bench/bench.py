@@ -44,12 +44,11 @@ def launch(kind, args, api_base):
     if kind == "app signed in":
         measure += ["--store-token", os.path.join(bench, "zevra-bench-store-token"), api_base,
                     DEMO_TOKEN]
-    if kind != "floor":
-        measure.append("--close")
     if kind == "floor":
         command = [os.path.join(bench, "zevra-bench-floor"), args.page,
                    os.path.join(HERE, "floor_view.json")]
     else:
+        measure.append("--close")
         command = [os.path.join(build, "zevra")]
     xvfb, display = start_display()
     env = dict(os.environ, DISPLAY=display, ZEVRA_API_URL=api_base, ZEVRA_WEB_URL=api_base)

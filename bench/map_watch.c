@@ -66,7 +66,6 @@ static int serve_close_requests(Display* display, Window window, pid_t child) {
     return exit_status(status);
 }
 
-
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: zevra-bench-map-watch TITLE COMMAND [ARG...]\n");

@@ -24,13 +24,20 @@ void send_focus_change(GtkWidget* view, bool in) {
     gdk_event_free(event);
 }
 
-DesktopCaretBlink read_desktop_caret_blink(GtkSettings* settings) {
+std::optional<int> desktop_blink_cycle_ms(GtkSettings* settings) {
     gboolean blinks = TRUE;
     gint cycle_ms = 1200;
+    g_object_get(settings, "gtk-cursor-blink", &blinks, "gtk-cursor-blink-time", &cycle_ms, nullptr);
+    if (!blinks || cycle_ms <= 0) return std::nullopt;
+    return cycle_ms;
+}
+
+std::optional<int> desktop_blink_timeout_s(GtkSettings* settings) {
     gint timeout_s = 10;
-    g_object_get(settings, "gtk-cursor-blink", &blinks, "gtk-cursor-blink-time", &cycle_ms,
-                 "gtk-cursor-blink-timeout", &timeout_s, nullptr);
-    return {.blinks = blinks != FALSE, .cycle_ms = cycle_ms, .timeout_s = timeout_s};
+    g_object_get(settings, "gtk-cursor-blink-timeout", &timeout_s, nullptr);
+    // GTK reads the largest timeout as "never stop blinking".
+    if (timeout_s == INT_MAX) return std::nullopt;
+    return std::max(timeout_s, 1);
 }
 
 void set_caret_cycle(GtkSettings* settings, int cycle_ms) {
@@ -41,23 +48,14 @@ void set_caret_cycle(GtkSettings* settings, int cycle_ms) {
 
 }  // namespace
 
-CaretBlinkRule caret_blink_rule(const DesktopCaretBlink& desktop) {
-    if (!desktop.blinks || desktop.cycle_ms <= 0) {
-        return {.cycle_ms = steady_cycle_ms, .settle_after_s = std::nullopt, .blinks_at_all = false};
-    }
-    std::optional<int> settle_after_s;
-    // GTK reads the largest timeout as "never stop blinking".
-    if (desktop.timeout_s < INT_MAX) settle_after_s = std::max(desktop.timeout_s, 1);
-    return {.cycle_ms = desktop.cycle_ms, .settle_after_s = settle_after_s, .blinks_at_all = true};
-}
-
 CaretBlink::CaretBlink(GtkWindow* window, WebKitWebView* view)
     : window_(window),
       view_(view),
       settings_(gtk_widget_get_settings(GTK_WIDGET(window))),
-      rule_(caret_blink_rule(read_desktop_caret_blink(settings_))) {
-    if (!rule_.blinks_at_all) {
-        set_caret_cycle(settings_, rule_.cycle_ms);
+      cycle_ms_(desktop_blink_cycle_ms(settings_)),
+      settle_after_s_(desktop_blink_timeout_s(settings_)) {
+    if (!cycle_ms_) {
+        set_caret_cycle(settings_, steady_cycle_ms);
         return;
     }
     // Seen before the page gets them (key presses reach the window first,
@@ -91,11 +89,11 @@ gboolean CaretBlink::on_settle(gpointer self) {
 void CaretBlink::blink() {
     // The input that calls this moves the caret, which starts it over with
     // the cycle it finds: no restart needed.
-    if (!blinking_) set_caret_cycle(settings_, rule_.cycle_ms);
+    if (!blinking_) set_caret_cycle(settings_, *cycle_ms_);
     blinking_ = true;
-    if (!rule_.settle_after_s) return;
+    if (!settle_after_s_) return;
     if (settle_timer_) g_source_remove(settle_timer_);
-    settle_timer_ = g_timeout_add_seconds(*rule_.settle_after_s, &CaretBlink::on_settle, this);
+    settle_timer_ = g_timeout_add_seconds(*settle_after_s_, &CaretBlink::on_settle, this);
 }
 
 void CaretBlink::settle() {

@@ -15,25 +15,6 @@
 
 namespace zevra {
 
-// The desktop's caret preferences (GTK's gtk-cursor-blink,
-// gtk-cursor-blink-time and gtk-cursor-blink-timeout).
-struct DesktopCaretBlink {
-    bool blinks = true;
-    int cycle_ms = 1200;
-    int timeout_s = 10;
-};
-
-// How the page's caret behaves: the blink cycle WebKit is given while the
-// caret blinks, and after how long without input it stops blinking (none:
-// it never starts, or never stops).
-struct CaretBlinkRule {
-    int cycle_ms;
-    std::optional<int> settle_after_s;
-    bool blinks_at_all;
-};
-
-CaretBlinkRule caret_blink_rule(const DesktopCaretBlink& desktop);
-
 class CaretBlink {
 public:
     CaretBlink(GtkWindow* window, WebKitWebView* view);
@@ -51,7 +32,10 @@ private:
     GtkWindow* window_;
     WebKitWebView* view_;
     GtkSettings* settings_;
-    CaretBlinkRule rule_;
+    // The desktop's blink cycle (none: it turns blinking off), and after
+    // how long without input the caret stops blinking (none: never).
+    std::optional<int> cycle_ms_;
+    std::optional<int> settle_after_s_;
     guint settle_timer_ = 0;
     guint refocus_timer_ = 0;
     bool blinking_ = false;

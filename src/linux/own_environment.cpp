@@ -16,7 +16,7 @@ std::vector<std::string>& names_set_here() {
 
 void set_for_this_process(const char* name, const char* value) {
     if (std::getenv(name)) return;
-    setenv(name, value, 0);
+    setenv(name, value, 1);
     names_set_here().emplace_back(name);
 }
 
