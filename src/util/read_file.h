@@ -2,14 +2,22 @@
 // Reading a whole small file.
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "util/result.h"
 
 namespace zevra {
 
-// The bytes of a regular file (links followed); nothing when it cannot be
-// opened or read (missing, no permission) or is anything else: a directory, a
-// named pipe, a socket or a device. Never waits for a writer.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+// Why a file was not read.
+struct FileNotRead {
+    bool missing = false;  // nothing is at the path (ENOENT)
+    std::string text;      // the operating system's error text, or what stands there instead
+};
+
+// The bytes of a regular file (links followed), or why there are none: the
+// file cannot be opened or read (the operating system's error: missing, no
+// permission), or is something else: a directory (the text of EISDIR), or a
+// named pipe or a device ("not a regular file"). Never waits for a writer.
+Expected<std::string, FileNotRead> read_whole_file(const std::filesystem::path& path);
 
 }  // namespace zevra

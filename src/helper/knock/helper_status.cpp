@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "util/os_error.h"
 #include "util/json_tree.h"
-#include "util/unique_fd.h"
+#include "util/read_file.h"
 
 namespace zevra {
 namespace {
@@ -206,23 +201,12 @@ StatusRead parse_helper_status(std::string_view text) {
 }
 
 StatusRead read_status_file(const std::filesystem::path& path) {
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) {
-        if (errno == ENOENT) return status_read::Missing{};
-        return status_read::Unreadable{last_os_error_text()};
+    const auto bytes = read_whole_file(path);
+    if (!bytes) {
+        if (bytes.error().missing) return status_read::Missing{};
+        return status_read::Unreadable{bytes.error().text};
     }
-    std::string bytes;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return status_read::Unreadable{last_os_error_text()};
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return parse_helper_status(bytes);
+    return parse_helper_status(*bytes);
 }
 
 }  // namespace zevra

@@ -73,7 +73,9 @@ const HelperStatus* parsed_status(const StatusRead& read);
 // the JSON reader's description of what does not fit and where.
 StatusRead parse_helper_status(std::string_view text);
 
-// Reads and parses the file at `path`.
+// Reads and parses the file at `path`: `Missing` when nothing is there,
+// `Unreadable` when it cannot be read or is not a regular file (a named pipe
+// is never waited on).
 StatusRead read_status_file(const std::filesystem::path& path);
 
 }  // namespace zevra

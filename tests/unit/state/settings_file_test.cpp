@@ -164,7 +164,7 @@ TEST(SaveSettings, WritesTheFileAndReadsBackTheSame) {
 
     save_settings(data_dir, settings);
 
-    EXPECT_EQ(read_whole_file(data_dir / "settings.json"), settings_text(settings));
+    EXPECT_EQ(read_whole_file(data_dir / "settings.json").value(), settings_text(settings));
     EXPECT_EQ(read_settings(data_dir), settings);
     EXPECT_FALSE(fs::exists(data_dir / "settings.tmp"));
 }

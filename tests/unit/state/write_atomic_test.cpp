@@ -43,7 +43,7 @@ protected:
 TEST_F(WriteAtomic, CreatesMissingParentsAndLeavesNoTemporaryFile) {
     const auto target = scratch.path() / "one" / "two" / "settings.json";
     write_atomic(target, "{}");
-    EXPECT_EQ(read_whole_file(target), "{}");
+    EXPECT_EQ(read_whole_file(target).value(), "{}");
     EXPECT_FALSE(fs::exists(target.parent_path() / "settings.tmp"));
 }
 
@@ -51,14 +51,14 @@ TEST_F(WriteAtomic, ReplacesOldContentWhole) {
     const auto target = scratch.path() / "reminders.json";
     write_atomic(target, std::string(10'000, 'x'));
     write_atomic(target, "short");
-    EXPECT_EQ(read_whole_file(target), "short");
+    EXPECT_EQ(read_whole_file(target).value(), "short");
 }
 
 TEST_F(WriteAtomic, WritesEmptyBytes) {
     const auto target = scratch.path() / "empty.json";
     write_atomic(target, "old");
     write_atomic(target, "");
-    EXPECT_EQ(read_whole_file(target), "");
+    EXPECT_EQ(read_whole_file(target).value(), "");
 }
 
 TEST_F(WriteAtomic, ModesFollowTheUmask) {
@@ -83,7 +83,7 @@ TEST_F(WriteAtomic, DirectoryInTheWayKeepsTheNewBytesInTheTemporaryFile) {
     write_atomic(target, "new");
 
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(read_whole_file(scratch.path() / "settings.tmp"), "new");
+    EXPECT_EQ(read_whole_file(scratch.path() / "settings.tmp").value(), "new");
 }
 
 TEST_F(WriteAtomic, FailedOpenKeepsTheOldContent) {
@@ -94,7 +94,7 @@ TEST_F(WriteAtomic, FailedOpenKeepsTheOldContent) {
 
     write_atomic(target, "new");
 
-    EXPECT_EQ(read_whole_file(target), "old");
+    EXPECT_EQ(read_whole_file(target).value(), "old");
 }
 
 TEST_F(WriteAtomic, UncreatableParentIsSwallowed) {
@@ -105,7 +105,7 @@ TEST_F(WriteAtomic, UncreatableParentIsSwallowed) {
     write_atomic(target, "new");
 
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(read_whole_file(blocker), "x");
+    EXPECT_EQ(read_whole_file(blocker).value(), "x");
 }
 
 TEST_F(WriteAtomic, WritesEverythingThroughInterruptedAndPartialWrites) {
