@@ -7,10 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int max_nesting = 128;
-
-struct TooDeep {};
-
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
 // The member `detail` when the value is an object and it is a non-empty string.
@@ -39,23 +35,7 @@ ApiError refusal_for(long status, const json& value) {
 
 }  // namespace
 
-std::optional<json> parse_answer_json(std::string_view body) {
-    // `depth` counts the containers around the one that starts.
-    const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
-        const bool opens =
-            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= max_nesting) throw TooDeep{};
-        return true;
-    };
-    if (json_reader_misreads(body)) return std::nullopt;
-    try {
-        json value = json::parse(body, limit_depth, /*allow_exceptions=*/false);
-        if (value.is_discarded()) return std::nullopt;
-        return value;
-    } catch (const TooDeep&) {
-        return std::nullopt;
-    }
-}
+std::optional<json> parse_answer_json(std::string_view body) { return parse_json_document(body, {}); }
 
 ApiResult<json> judge_answer(const HttpExchange& exchange) {
     switch (exchange.failure) {

@@ -12,7 +12,8 @@
 namespace zevra {
 
 // The body as one JSON value: the whole text, only white space after it, at
-// most 128 levels of nested arrays and objects, the last of duplicate keys.
+// most 128 levels of nested arrays and objects, the last of duplicate keys,
+// and numbers beyond a double read as parse_json_document reads them.
 std::optional<nlohmann::json> parse_answer_json(std::string_view body);
 
 // The JSON value of a 2xx answer, or the ApiError that every other outcome

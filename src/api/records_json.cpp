@@ -1,5 +1,6 @@
 #include "api/records_json.h"
 
+#include "util/json_document.h"
 #include "util/json_integer.h"
 
 #include <array>
@@ -50,16 +51,15 @@ bool read_optional_text(const json* member, std::optional<std::string>& out) {
 
 bool read_number(const json* member, double& out) {
     if (!member) return true;
-    if (!member->is_number()) return false;
-    out = member->get<double>();
-    return true;
+    const auto value = json_double(*member);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 bool read_optional_number(const json* member, std::optional<double>& out) {
     if (!member || member->is_null()) return true;
-    if (!member->is_number()) return false;
-    out = member->get<double>();
-    return true;
+    out = json_double(*member);
+    return out.has_value();
 }
 
 bool read_integer(const json* member, std::int64_t& out) {

@@ -3,11 +3,11 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
-
-#include <nlohmann/json.hpp>
+#include <variant>
 
 #include "lib/command_args.h"
 #include "lib/page_assets.h"
+#include "lib/page_message.h"
 #include "util/json_text.h"
 
 namespace zevra {
@@ -124,25 +124,15 @@ void PageView::on_message(WebKitUserContentManager*, WebKitJavascriptResult* mes
 }
 
 void PageView::handle_message(const std::string& text) {
-    const auto message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object()) return;
-    if (const auto drag = message.find("drag"); drag != message.end()) {
-        if (*drag == true) handlers_.on_drag();
-        return;
-    }
-
-    const auto token = message.find("token");
-    const auto id = message.find("id");
-    const auto name = message.find("name");
-    if (token == message.end() || !token->is_string() || id == message.end() ||
-        !id->is_number_integer() || name == message.end() || !name->is_string()) {
-        return;
-    }
+    auto message = read_page_message(text);
+    if (!message) return;
+    if (std::holds_alternative<PageDrag>(*message)) return handlers_.on_drag();
+    auto& asked = std::get<PageCall>(*message);
     CommandCall call{
-        .name = name->get<std::string>(),
-        .args = message.value("args", nlohmann::json::object()),
-        .answer = [this, load = load_, token = token->get<std::string>(),
-                   id = id->get<std::int64_t>()](Result<std::string> result) {
+        .name = std::move(asked.name),
+        .args = std::move(asked.args),
+        .answer = [this, load = load_, token = std::move(asked.token),
+                   id = asked.id](Result<std::string> result) {
             handlers_.run_on_main([this, load, token, id, result = std::move(result)] {
                 answer(load, token, id, result);
             });

@@ -51,16 +51,38 @@ bool beyond_double_range(std::string_view number) {
     return std::isinf(strtod_l(std::string(number).c_str(), nullptr, c_numbers));
 }
 
-}  // namespace
-
-bool json_reader_misreads(std::string_view text) {
-    return text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos;
+// Where byte `at` of the text lies, as the JSON reader says it.
+std::string line_and_column(std::string_view text, std::size_t at) {
+    const auto before = text.substr(0, at);
+    const auto line = std::ranges::count(before, '\n') + 1;
+    const auto line_start = before.rfind('\n');
+    const auto column = at - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::optional<std::string> readable_json_text(std::string_view text) {
-    if (json_reader_misreads(text)) return std::nullopt;
+// A number beyond the range of a double, as the reader can take it: 1e308 of
+// its sign, padded with spaces to the length of the number it stands for, so
+// that every later place in the text keeps its line and column.
+std::string beyond_double_stand_in(std::string_view number) {
+    std::string stand_in = number.starts_with('-') ? "-1e308" : "1e308";
+    stand_in.resize(number.size(), ' ');  // the number is never shorter (1e309, -1e309)
+    return stand_in;
+}
+
+}  // namespace
+
+Result<std::string> readable_json_text(std::string_view text) {
+    // The reader skips a leading byte-order mark and stops at a NUL byte as if
+    // the text ended there, while a JSON text holds neither.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return fail("syntax error at line 1, column 1: a byte-order mark is not JSON");
+    }
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        return fail("syntax error at byte " + std::to_string(nul + 1) + ": a NUL byte is not JSON");
+    }
     std::string readable;
     readable.reserve(text.size());
+    int depth = 0;  // of the arrays and objects open here, while the text is JSON so far
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = at + 1;
         if (text[at] == '"') {
@@ -71,13 +93,19 @@ std::optional<std::string> readable_json_text(std::string_view text) {
         } else if (text[at] == '-' || is_digit(text[at])) {
             while (end < text.size() && is_number_character(text[end])) ++end;
             const auto token = text.substr(at, end - at);
-            if (is_json_number(token) && beyond_double_range(token)) {
-                readable += token.starts_with('-') ? "-1.7976931348623157e308"
-                                                   : "1.7976931348623157e308";
-            } else {
-                readable += token;
-            }
+            readable += is_json_number(token) && beyond_double_range(token)
+                            ? beyond_double_stand_in(token)
+                            : std::string(token);
         } else {
+            if (text[at] == '[' || text[at] == '{') {
+                if (++depth > json_nesting_limit) {
+                    return fail("syntax error at " + line_and_column(text, at) + ": more than " +
+                                std::to_string(json_nesting_limit) +
+                                " levels of nested arrays and objects");
+                }
+            } else if (text[at] == ']' || text[at] == '}') {
+                --depth;
+            }
             readable += text[at];
         }
         at = end;
@@ -85,11 +113,17 @@ std::optional<std::string> readable_json_text(std::string_view text) {
     return readable;
 }
 
+std::optional<double> json_double(const nlohmann::json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const auto number = value.get<double>();
+    if (std::abs(number) >= 1e308) return std::nullopt;
+    return number;
+}
+
 std::optional<nlohmann::json> parse_json_document(std::string_view text,
                                                   std::initializer_list<std::string_view> unique_keys) {
     const auto readable = readable_json_text(text);
     if (!readable) return std::nullopt;
-
     std::set<std::string, std::less<>> seen;
     bool repeated = false;
     const nlohmann::json::parser_callback_t watch_keys =

@@ -1,6 +1,8 @@
 #pragma once
-// Reading the app's own JSON files: one document, nothing around it but JSON
-// white space, and chosen top-level keys at most once.
+// The one way the app reads JSON, whoever wrote it (its own files, the
+// helper, the service, the page): one document, nothing around it but JSON
+// white space, nested at most 128 levels deep, and chosen top-level keys at
+// most once.
 
 #include <initializer_list>
 #include <optional>
@@ -9,27 +11,35 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/result.h"
+
 namespace zevra {
 
-// Whether the JSON reader would take `text` for something it is not: it skips
-// a leading byte-order mark and stops at a NUL byte as if the text ended
-// there, while a JSON text holds neither.
-bool json_reader_misreads(std::string_view text);
+// The deepest nesting of arrays and objects a reader takes: the 128th level
+// may hold anything but another array or object.
+inline constexpr int json_nesting_limit = 128;
 
-// The text as the JSON reader can take it: nothing when it would misread it,
-// otherwise the text with every number beyond the range of a double (1e400)
-// replaced by the largest double of its sign. The reader gives up at such a
-// number, though a file may hold one where its reader skips whatever stands;
-// the stand-in is still a number with a fraction, which no integer or text
-// field takes.
-std::optional<std::string> readable_json_text(std::string_view text);
+// The text as the JSON reader can take it, or why it is no JSON text, said
+// with where it lies: a leading byte-order mark and a NUL byte (which the
+// reader would skip, or take for the end), and arrays and objects nested
+// deeper than `json_nesting_limit`. Every number beyond the range of a double
+// (1e400) is replaced by 1e308 of its sign, padded with spaces, so the reader
+// does not give up at it and every place in the text keeps its line and
+// column: a reader skips it wherever it skips whatever stands, and no field
+// takes it (see json_double). Anything else is left to the reader.
+Result<std::string> readable_json_text(std::string_view text);
+
+// The value of a number field: any JSON number within the range of a double,
+// as a double; nothing for a value of another type, or for a number of
+// 1e308 or more in magnitude, which is what one beyond the range reads as.
+std::optional<double> json_double(const nlohmann::json& value);
 
 // The parsed document, or nothing when the text is not exactly one JSON
 // document surrounded only by space, tab, line feed and carriage return (so a
-// byte-order mark or a NUL byte fails), holds invalid UTF-8 in a string, or is
-// an object in which one of `unique_keys` occurs more than once. Other
-// repeated keys keep their last value; numbers beyond the range of a double
-// read as in readable_json_text.
+// byte-order mark or a NUL byte fails), is nested too deeply, holds invalid
+// UTF-8 in a string, or is an object in which one of `unique_keys` occurs more
+// than once. Other repeated keys keep their last value; numbers beyond the
+// range of a double read as in readable_json_text.
 std::optional<nlohmann::json> parse_json_document(std::string_view text,
                                                   std::initializer_list<std::string_view> unique_keys);
 

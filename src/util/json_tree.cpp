@@ -82,15 +82,10 @@ private:
 }  // namespace
 
 Result<JsonTree> parse_json_tree(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        return fail("syntax error at line 1, column 1: a byte-order mark is not JSON");
-    }
-    if (json_reader_misreads(text)) {
-        return fail("syntax error at byte " + std::to_string(text.find('\0') + 1) +
-                    ": a NUL byte is not JSON");
-    }
+    const auto readable = readable_json_text(text);
+    if (!readable) return fail(readable.error());
     TreeBuilder builder;
-    if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true)) {
+    if (!json::sax_parse(*readable, &builder, json::input_format_t::json, /*strict=*/true)) {
         return fail(builder.error());
     }
     return builder.take_root();

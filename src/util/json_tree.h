@@ -30,7 +30,8 @@ struct JsonMember {
 };
 
 // Exactly one JSON document with nothing around it but space, tab, line feed
-// and carriage return; else the reader's description of the fault and where in
+// and carriage return, read as parse_json_document reads it (nesting, numbers
+// beyond a double); else the reader's description of the fault and where in
 // the text it lies.
 Result<JsonTree> parse_json_tree(std::string_view text);
 

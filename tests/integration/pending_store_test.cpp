@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json_reader_cases.h"
 #include "pending_store.h"
 #include "temp_dir.h"
 
@@ -47,6 +48,15 @@ TEST(PendingStore, ADamagedFileReadsAsEmpty) {
     EXPECT_EQ(parse_pending_store("[" + good + "]").size(), 1u);
     EXPECT_TRUE(parse_pending_store("[" + good + ",null]").empty());
     EXPECT_TRUE(parse_pending_store("[" + good + "]x").empty());
+}
+
+TEST(PendingStore, ReadsJsonAsEveryReaderOfTheAppDoes) {
+    zevra::testing::expect_the_json_rules_of_every_reader({
+        "scheduled-notifications.json",
+        [](auto text) { return !parse_pending_store(text).empty(); },
+        R"([{"id":"a","title":"T","body":"","url":"","at":5,"other":@}])",
+        R"([{"id":"a","title":"T","body":"","url":"","at":@}])",
+    });
 }
 
 TEST(PendingStore, AFileThatCannotBeReadIsEmptyAndNeverWaits) {
