@@ -42,6 +42,12 @@ add_test(NAME window_caret
           --fake-service $<TARGET_FILE:zevra-fake-service>)
 set_tests_properties(window_caret PROPERTIES TIMEOUT 180 LABELS "integration;window")
 
+# The helper watcher of the running app against hostile status files.
+add_test(NAME helper_status_files
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/helper_status_files.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER})
+set_tests_properties(helper_status_files PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
 # The desktop's light/dark and reduced-motion settings, served by a stand-in
 # for the Settings portal on the private bus, followed by the running page.
 add_executable(zevra_fake_settings_portal

@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "helper/knock/helper_dir.h"
 #include "helper/knock/helper_status.h"
+#include "helper/knock/knock.h"
 #include "util/os_error.h"
+#include "json_reader_cases.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -144,6 +148,53 @@ TEST(StatusFile, MissingUnreadableOrParsed) {
     const StatusRead good = read_status_file(dir / "good/status.json");
     ASSERT_TRUE(parsed_status(good));
     EXPECT_EQ(parsed_status(good)->version, "3");
+}
+
+// How a status file was read, in a few words.
+std::string described(const StatusRead& read) {
+    if (const auto* unreadable = std::get_if<status_read::Unreadable>(&read)) {
+        return "unreadable: " + unreadable->text;
+    }
+    if (const auto* unparsable = std::get_if<status_read::Unparsable>(&read)) {
+        return "unparsable: " + unparsable->text;
+    }
+    if (const HelperStatus* parsed = parsed_status(read)) return "version " + parsed->version.value_or("-");
+    return "missing";
+}
+
+// What a knock makes of each status file in a real helper folder: a named pipe
+// is never waited on (and a regular file put in its place reads again), and a
+// file nested too deeply is unparsable, with the reader's text.
+TEST(StatusFile, APipeOrADeepFileInTheHelperFolderIsReportedAndTheKnockGoesOn) {
+    TempDir dir;
+    ScopedEnv var_dir("ZEVRA_FOCUS_VAR_DIR", dir.path().native());
+    ScopedEnv root("ZEVRA_FOCUS_ROOT", std::nullopt);
+    const auto status_file = dir / "status.json";
+    const std::string too_deep =
+        "unparsable: syntax error at line 1, column 129: more than 128 levels of nested arrays "
+        "and objects";
+    struct Case {
+        std::string what;
+        std::optional<std::string> written;  // nothing: a named pipe without a writer
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a named pipe", std::nullopt, "unreadable: not a regular file"},
+        {"400,000 levels", testing::nested_arrays(400'000), too_deep},
+        {"400,000 levels, never closed", std::string(400'000, '['), too_deep},
+        {"a regular file again", R"({"version":"2"})", "version 2"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(status_file);
+        if (c.written) {
+            dir.write("status.json", *c.written);
+        } else {
+            ASSERT_EQ(::mkfifo(status_file.c_str(), 0600), 0);
+        }
+        const KnockReport report = knock_helper(std::nullopt, false);
+        EXPECT_EQ(described(report.status), c.read) << c.what;
+        EXPECT_TRUE(std::holds_alternative<knock_outcome::NoSocket>(report.outcome)) << c.what;
+    }
 }
 
 }  // namespace

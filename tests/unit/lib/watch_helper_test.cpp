@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "fake_helper_socket.h"
 #include "fake_platform.h"
+#include "json_reader_cases.h"
 #include "lib/watch_helper.h"
 #include "scoped_env.h"
 #include "time_texts.h"
@@ -94,6 +98,44 @@ TEST_F(WatchHelperTest, AKnockThatBreaksDownChangesNothingButStillPublishes) {
     EXPECT_EQ(data().helper_notes, std::vector<std::string>{"kept"});
     EXPECT_FALSE(data().last_knock);
     EXPECT_NE(last_event().find(R"("notes":["kept"])"), std::string::npos);
+}
+
+// Hostile status files in the helper folder: each pass reports what it found
+// and the next pass reads the folder anew.
+TEST_F(WatchHelperTest, APipeOrADeepStatusFileIsAnIssueAndTheWatcherGoesOn) {
+    FakeHelperSocket helper(helper_dir / "hb.sock", FakeHelperSocket::Mode::answer, "{\"ok\":true}\n");
+    const auto status_file = helper_dir / "status.json";
+    struct Case {
+        std::string what;
+        std::function<void()> place;
+        std::string issue;  // empty: none
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(status_file.c_str(), 0600), 0); },
+         "The helper's status cannot be read (not a regular file)."},
+        {"400,000 levels", [&] { helper_dir.write("status.json", testing::nested_arrays(400'000)); },
+         "The helper's status did not parse (syntax error at line 1, column 129: more than 128 "
+         "levels of nested arrays and objects)."},
+        {"400,000 levels, never closed",
+         [&] { helper_dir.write("status.json", std::string(400'000, '[')); },
+         "The helper's status did not parse (syntax error at line 1, column 129: more than 128 "
+         "levels of nested arrays and objects)."},
+        {"a fresh status", [&] { write_fresh_status(); }, ""},
+    };
+    HelperWatcher watcher(test.app);
+    for (const Case& c : cases) {
+        std::filesystem::remove(status_file);
+        c.place();
+        watcher.pass();
+        const AppData after = data();
+        if (c.issue.empty()) {
+            EXPECT_TRUE(after.helper_issues.empty()) << c.what;
+            EXPECT_EQ(after.helper_state, HelperState::running) << c.what;
+            continue;
+        }
+        ASSERT_EQ(after.helper_issues.size(), 1u) << c.what;
+        EXPECT_EQ(after.helper_issues[0].text, c.issue) << c.what;
+    }
 }
 
 }  // namespace
