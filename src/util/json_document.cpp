@@ -60,12 +60,18 @@ std::string line_and_column(std::string_view text, std::size_t at) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// A number beyond the range of a double, as the reader can take it: 1e308 of
-// its sign, padded with spaces to the length of the number it stands for, so
-// that every later place in the text keeps its line and column.
+// What a number beyond the range of a double reads as, with its sign: written
+// in no more characters than the shortest such number (1e309).
+constexpr std::string_view beyond_double_text = "1e308";
+constexpr double beyond_double_value = 1e308;
+
+// A number beyond the range of a double, as the reader can take it, padded
+// with spaces to the length of the number it stands for, so that every later
+// place in the text keeps its line and column.
 std::string beyond_double_stand_in(std::string_view number) {
-    std::string stand_in = number.starts_with('-') ? "-1e308" : "1e308";
-    stand_in.resize(number.size(), ' ');  // the number is never shorter (1e309, -1e309)
+    std::string stand_in = number.starts_with('-') ? "-" : "";
+    stand_in += beyond_double_text;
+    stand_in.resize(number.size(), ' ');
     return stand_in;
 }
 
@@ -103,8 +109,8 @@ Result<std::string> readable_json_text(std::string_view text) {
                                 std::to_string(json_nesting_limit) +
                                 " levels of nested arrays and objects");
                 }
-            } else if (text[at] == ']' || text[at] == '}') {
-                --depth;
+            } else if ((text[at] == ']' || text[at] == '}') && depth > 0) {
+                --depth;  // one with nothing open is the reader's to refuse
             }
             readable += text[at];
         }
@@ -116,7 +122,7 @@ Result<std::string> readable_json_text(std::string_view text) {
 std::optional<double> json_double(const nlohmann::json& value) {
     if (!value.is_number()) return std::nullopt;
     const auto number = value.get<double>();
-    if (std::abs(number) >= 1e308) return std::nullopt;
+    if (std::abs(number) >= beyond_double_value) return std::nullopt;
     return number;
 }
 
