@@ -29,7 +29,7 @@ if ((${#missing[@]})); then
 fi
 
 # Node.js for the page's toolchain. Vite and its bundler need ^20.19 or
-# >= 22.12 (Vitest >= 20); Debian 12's own is 18. The machine's Node.js and
+# >= 22.12, Vitest 20, 22 or >= 24; Debian 12's own is 18. The machine's Node.js and
 # npm serve when new enough; otherwise Node.js 22 and npm 10 from the npm
 # registry go into .node/ (which git ignores), and the build and the page's
 # tests put .node/bin first on PATH.
@@ -47,7 +47,7 @@ machine_node_fits() {
   command -v npm >/dev/null || return 1
   version=$(node --version 2>/dev/null) || return 1
   IFS=. read -r major minor _ <<<"${version#v}"
-  ((major == 20 && minor >= 19 || major == 22 && minor >= 12 || major > 22))
+  ((major == 20 && minor >= 19 || major == 22 && minor >= 12 || major >= 24))
 }
 
 # Downloads a registry tarball into $2 and checks it against its SHA-512.
