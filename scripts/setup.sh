@@ -29,10 +29,11 @@ if ((${#missing[@]})); then
 fi
 
 # Node.js for the page's toolchain. Vite and its bundler need ^20.19 or
-# >= 22.12, Vitest 20, 22 or >= 24; Debian 12's own is 18. The machine's Node.js and
-# npm serve when new enough; otherwise Node.js 22 and npm 10 from the npm
-# registry go into .node/ (which git ignores), and the build and the page's
-# tests put .node/bin first on PATH.
+# >= 22.12, Vitest 20, 22 or >= 24; Debian 12's own is 18. The machine's
+# Node.js and npm serve when new enough; otherwise Node.js 22 and npm 10 from
+# the npm registry, checked against their pinned SHA-512, go into .node/
+# (which git ignores), and the build and the page's tests put .node/bin first
+# on PATH.
 node_version=22.24.0
 npm_version=10.9.11
 declare -A node_sha512=(
