@@ -6,6 +6,11 @@ add_executable(zevra_embed_assets tools/embed_assets/embed_assets.cpp)
 target_link_libraries(zevra_embed_assets PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
 
 set(ZEVRA_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
+# npm runs with the project's own Node.js first on PATH: scripts/setup.sh puts
+# one into .node/ when the machine's is missing or too old for the page's
+# toolchain (without it, PATH is the machine's).
+set(ZEVRA_WITH_PAGE_NODE ${CMAKE_COMMAND} -E env
+  --modify PATH=path_list_prepend:${CMAKE_SOURCE_DIR}/.node/bin)
 set(ZEVRA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 file(MAKE_DIRECTORY ${ZEVRA_PAGE_DIR})
 # The page's own sources: its top-level files and src/ and public/, never
@@ -21,7 +26,8 @@ set(ZEVRA_UI_INPUTS ${ZEVRA_UI_TOP_INPUTS} ${ZEVRA_UI_TREE_INPUTS} ${CMAKE_SOURC
 
 add_custom_command(
   OUTPUT ${ZEVRA_PAGE_DIR}/dist.stamp
-  COMMAND ${CMAKE_COMMAND} -DUI_DIR=${ZEVRA_UI_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/scripts/build_page.cmake
+  COMMAND ${ZEVRA_WITH_PAGE_NODE}
+          ${CMAKE_COMMAND} -DUI_DIR=${ZEVRA_UI_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/scripts/build_page.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${ZEVRA_PAGE_DIR}/dist.stamp
   DEPENDS ${ZEVRA_UI_INPUTS}
   COMMENT "Building the page"

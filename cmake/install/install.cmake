@@ -1,4 +1,4 @@
-# Installed like a desktop app (cmake --install build --prefix ~/.local):
+# Installed like a desktop app (cmake --install build --strip --prefix ~/.local):
 #   bin/zevra                                   the app
 #   share/zevra/                                its resources (the helper scripts)
 #   share/applications/<bundle id>.desktop      its entry in the application list

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The app installs like a desktop app: `cmake --install` into a prefix puts
-the binary in bin/, its resources in share/zevra/, a valid desktop entry that
+"""The app installs like a desktop app: `cmake --install --strip` into a
+prefix, as the README says, puts the binary without its debugging information
+in bin/, its resources in share/zevra/, a valid desktop entry that
 names the installed binary and the app icon in the hicolor theme; and the
 installed binary finds its resources there.
 
@@ -27,6 +28,9 @@ ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 def check_layout(prefix):
     binary = os.path.join(prefix, "bin", "zevra")
     assert os.access(binary, os.X_OK), "no executable bin/zevra"
+    sections = subprocess.run(["readelf", "--section-headers", "--wide", binary],
+                              check=True, capture_output=True, text=True).stdout
+    assert ".debug_" not in sections, "bin/zevra keeps its debugging information"
     assert os.path.isdir(os.path.join(prefix, "share", "zevra")), "no share/zevra"
     for size in ICON_SIZES:
         icon = os.path.join(prefix, "share", "icons", "hicolor", f"{size}x{size}", "apps",
@@ -71,7 +75,7 @@ def main():
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zevra-install-") as scratch:
         prefix = os.path.join(scratch, "prefix with space")
-        subprocess.run(["cmake", "--install", options.build, "--prefix", prefix],
+        subprocess.run(["cmake", "--install", options.build, "--strip", "--prefix", prefix],
                        check=True, stdout=subprocess.DEVNULL)
         binary = check_layout(prefix)
 

@@ -7,6 +7,7 @@
 
 #include "fake_service.h"
 #include "handoff_site.h"
+#include "site_pages.h"
 
 namespace zevra::fake {
 namespace {
@@ -99,6 +100,9 @@ DemoAnswer demo_answer(const ReceivedRequest& request, HandoffSite& site) {
     if (path == "/app/connect" && request.method == "GET") {
         return site.connect_page(question == std::string::npos ? std::string()
                                                                : request.path.substr(question + 1));
+    }
+    if (request.method == "GET") {
+        if (auto page = site_page(path)) return *page;
     }
     const bool post = request.method == "POST";
     const json body = json::parse(request.body, nullptr, /*allow_exceptions=*/false);

@@ -5,6 +5,7 @@
 
 #include "browser/handoff.h"
 #include "fake_service.h"
+#include "site_pages.h"
 
 namespace zevra::fake {
 namespace {
@@ -54,11 +55,7 @@ std::string fresh_code() {
     return code;
 }
 
-DemoAnswer html(int status, const std::string& body) {
-    return {status, "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
-                    "<title>Connect Zevra</title></head><body>" + body + "</body></html>",
-            "text/html; charset=utf-8"};
-}
+constexpr char connect_title[] = "Connect Zevra";
 
 }  // namespace
 
@@ -67,7 +64,7 @@ DemoAnswer HandoffSite::connect_page(const std::string& query) {
     const std::string port = values["port"], state = values["state"],
                       challenge = values["challenge"];
     if (!is_port(port) || !is_base64url(state) || !is_base64url(challenge)) {
-        return html(400, "<h1>This connect link is not valid.</h1>");
+        return html_page(400, connect_title, "<h1>This connect link is not valid.</h1>");
     }
     const std::string code = fresh_code();
     {
@@ -75,11 +72,11 @@ DemoAnswer HandoffSite::connect_page(const std::string& query) {
         challenges_[code] = challenge;
     }
     const std::string callback = "http://127.0.0.1:" + port + "/callback?state=" + state;
-    return html(200, std::string("<h1>Connect the Zevra desktop app</h1><p>Signed in as ") +
+    return html_page(200, connect_title,
+                     std::string("<h1>Connect the Zevra desktop app</h1><p>Signed in as ") +
                          demo_name + " (" + demo_email + ").</p><p>" +
                          "<a id=\"continue\" href=\"" + callback + "&amp;code=" + code +
-                         "\">Continue</a> " +
-                         "<a id=\"decline\" href=\"" + callback +
+                         "\">Connect</a> " + "<a id=\"decline\" href=\"" + callback +
                          "&amp;error=access_denied\">Decline</a></p>");
 }
 

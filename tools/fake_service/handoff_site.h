@@ -1,6 +1,6 @@
 #pragma once
 // The web site's part of the browser hand-off: the connect page, where the
-// demo account continues or declines, and the one-time codes it hands out,
+// demo account connects the app or declines, and the one-time codes it hands out,
 // each bound to the challenge it was made for.
 
 #include <map>
@@ -16,7 +16,7 @@ namespace zevra::fake {
 class HandoffSite {
 public:
     // GET /app/connect?client=…&port=…&state=…&challenge=…: a page whose
-    // "Continue" link (id "continue") sends the browser to the app's
+    // "Connect" link (id "continue") sends the browser to the app's
     // callback with a fresh code and whose "Decline" link (id "decline")
     // sends it there with error=access_denied.
     DemoAnswer connect_page(const std::string& query);

@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "fake_service.h"
 
@@ -33,7 +35,18 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    zevra::fake::FakeService service(static_cast<std::uint16_t>(port));
+    std::optional<zevra::fake::FakeService> listening;
+    try {
+        listening.emplace(static_cast<std::uint16_t>(port));
+    } catch (const std::system_error& error) {
+        std::cerr << "zevra-fake-service: "
+                  << (error.code() == std::errc::address_in_use
+                          ? "port " + std::to_string(port) + " on 127.0.0.1 is taken"
+                          : std::string(error.what()))
+                  << "\n";
+        return 1;
+    }
+    const zevra::fake::FakeService& service = *listening;
     std::cout << "port=" << service.port() << "\n"
               << "API and web site base: " << service.base_url() << "\n"
               << "Demo sign-in: " << zevra::fake::demo_email << " / " << zevra::fake::demo_password

@@ -59,6 +59,32 @@ TEST(DemoService, RefusesALoginWhoseFieldsAreNotTexts) {
     }
 }
 
+// Every page of the web site the app opens answers with a page of its own,
+// whatever the query; other paths stay unknown.
+TEST(DemoService, AnswersEveryWebPageTheAppOpens) {
+    fake::FakeService service;
+    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    struct Case {
+        std::string path;
+        long status;
+        std::string heading;
+    };
+    const std::vector<Case> cases = {
+        {"/app", 200, "<h1>Your Zevra account</h1>"},
+        {"/app?open=task%3Aitem-report", 200, "<h1>Your Zevra account</h1>"},
+        {"/app/reset", 200, "<h1>Reset your password</h1>"},
+        {"/app/signup", 200, "<h1>Create a Zevra account</h1>"},
+        {"/download", 200, "<h1>Download Zevra</h1>"},
+        {"/app/elsewhere", 404, "{\"detail\":\"Not found.\"}"},
+    };
+    for (const auto& [path, status, heading] : cases) {
+        const HttpExchange page =
+            http.perform({"GET", service.base_url() + path, {}, std::nullopt});
+        EXPECT_EQ(page.status, status) << path;
+        EXPECT_NE(page.body.find(heading), std::string::npos) << path << ": " << page.body;
+    }
+}
+
 // The web site's connect page hands out a code for the challenge; the redeem
 // takes it once, and only with the verifier of that challenge.
 class DemoHandoff : public ::testing::Test {
@@ -91,8 +117,14 @@ protected:
     const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
 };
 
-TEST_F(DemoHandoff, ContinueAndDeclineLeadBackToTheAppsCallback) {
+// The app's waiting text says "Sign in there, then press Connect.".
+TEST_F(DemoHandoff, ConnectAndDeclineLeadBackToTheAppsCallback) {
     const std::string challenge = pkce_challenge(verifier);
+    const std::string page =
+        http.perform({"GET", connect_url(service.base_url(), 40123, "St-ate_", challenge), {},
+                      std::nullopt})
+            .body;
+    EXPECT_TRUE(std::regex_search(page, std::regex("id=\"continue\"[^>]*>Connect</a>"))) << page;
     const std::string callback = "http://127.0.0.1:40123/callback?state=St-ate_";
     const std::string continued = link("continue", challenge);
     EXPECT_TRUE(continued.starts_with(callback + "&code=")) << continued;
