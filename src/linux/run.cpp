@@ -9,6 +9,7 @@
 
 #include "lib/app.h"
 #include "lib/config.h"
+#include "lib/end_tasks.h"
 #include "lib/invoke_handler.h"
 #include "lib/setup.h"
 #include "lib/startup_config.h"
@@ -42,16 +43,9 @@ void prefer_shared_memory_rendering() {
     set_for_this_process("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 }
 
-// How long quitting waits for the commands still under way (a sign-in storing
-// its token, a sign-out clearing the account) before the process ends.
+// How long quitting waits for the commands still under way before the
+// process ends.
 constexpr auto quit_grace = std::chrono::seconds(3);
-
-// The waiting browser sign-in ends at once; the other tasks get the grace to
-// finish what they write.
-void end_tasks_before_quitting(App& app) {
-    app.flow.cancel();
-    app.tasks.wait_for_tasks(quit_grace);
-}
 
 }  // namespace
 
@@ -94,7 +88,7 @@ void run(int argc, char** argv) {
         end_process(1);
     }
     const int code = platform->shell.run(argc, argv);
-    end_tasks_before_quitting(*app);
+    end_tasks(*app, quit_grace);
     end_process(code);
 }
 
