@@ -31,14 +31,19 @@ struct CallbackOutcome {
     std::variant<Code, Refused, TimedOut, Cancelled> value;
 };
 
-inline constexpr std::chrono::seconds callback_wait_limit{180};
+// How long the listener waits. One connection holds it for at most `head`,
+// however slowly it sends, so a cancel and the end of the wait are seen within
+// that time.
+struct CallbackLimits {
+    std::chrono::steady_clock::duration wait = std::chrono::seconds(180);
+    std::chrono::steady_clock::duration head = std::chrono::seconds(3);
+};
 
 // Waits on `listener` (and closes it before returning) until a good callback
-// arrives, `cancel` is set or `wait_limit` has passed on the monotonic clock.
+// arrives, `cancel` is set or `limits.wait` has passed on the monotonic clock.
 // Every other request is answered at once (404, or the 400 page for a
 // callback that did not come from this sign-in) and the wait goes on.
 CallbackOutcome callback_server(UniqueFd listener, std::string expected_state, CancelFlag cancel,
-                                std::chrono::steady_clock::duration wait_limit =
-                                    callback_wait_limit);
+                                const CallbackLimits& limits = {});
 
 }  // namespace zevra

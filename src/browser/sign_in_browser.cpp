@@ -46,9 +46,9 @@ Result<void> redeem(App& app, const HttpClient& http, const std::string& api_bas
 
 // The wait for the browser; an escaping failure means no outcome.
 std::optional<CallbackOutcome> wait_for_callback(UniqueFd listener, std::string state,
-                                                 CancelFlag cancel) {
+                                                 CancelFlag cancel, const CallbackLimits& limits) {
     try {
-        return callback_server(std::move(listener), std::move(state), std::move(cancel));
+        return callback_server(std::move(listener), std::move(state), std::move(cancel), limits);
     } catch (...) {
         return std::nullopt;
     }
@@ -56,7 +56,9 @@ std::optional<CallbackOutcome> wait_for_callback(UniqueFd listener, std::string 
 
 }  // namespace
 
-Result<void> sign_in_browser(App& app) {
+Result<void> sign_in_browser(App& app) { return sign_in_browser_within(app, {}); }
+
+Result<void> sign_in_browser_within(App& app, const CallbackLimits& limits) {
     std::shared_ptr<HttpClient> http;
     std::string api_base, web_base;
     {
@@ -73,7 +75,7 @@ Result<void> sign_in_browser(App& app) {
     open_url(app.platform.opener,
              connect_url(web_base, listener->port, keys.state, keys.challenge));
 
-    auto outcome = wait_for_callback(std::move(listener->socket), keys.state, cancel);
+    auto outcome = wait_for_callback(std::move(listener->socket), keys.state, cancel, limits);
     if (!outcome) return fail("Could not start the sign-in.");
 
     return std::visit(

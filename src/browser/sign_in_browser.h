@@ -1,6 +1,7 @@
 #pragma once
 // Sign-in through the service's web site in the user's own browser.
 
+#include "browser/callback_server.h"
 #include "util/result.h"
 
 namespace zevra {
@@ -13,5 +14,8 @@ struct App;
 // sign-in; then answers the tab and shows the window. Starting it ends the
 // sign-in that still waits before it as "Cancelled".
 Result<void> sign_in_browser(App& app);
+
+// The same, with the listener's limits given.
+Result<void> sign_in_browser_within(App& app, const CallbackLimits& limits);
 
 }  // namespace zevra

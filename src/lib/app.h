@@ -30,7 +30,7 @@ struct App {
     Shell& shell() { return platform.shell; }
 
     // Starts the app's endless background tasks (the loops setup starts).
-    std::function<void(std::function<void()>)> start_background_task = spawn;
+    std::function<void(std::function<void()>)> start_background_task = spawn_for_process_life;
 
     // The newest `state` payload on its way to the page (publish.cpp).
     struct StateDelivery {
@@ -39,6 +39,10 @@ struct App {
         std::uint64_t newest_serial = 0;
         std::uint64_t delivered_serial = 0;
     } state_delivery;
+
+    // The command tasks. Last, so it is the first to go: the app waits for
+    // every task still running while all the rest is still there.
+    TaskRuntime tasks;
 };
 
 }  // namespace zevra

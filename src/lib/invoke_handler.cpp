@@ -6,11 +6,11 @@
 #include "account/sign_in.h"
 #include "account/sign_out.h"
 #include "browser/sign_in_browser.h"
+#include "lib/app.h"
 #include "lib/command_table.h"
 #include "lib/helper_commands.h"
 #include "lib/inline_commands.h"
 #include "lib/notification_commands.h"
-#include "lib/runtime.h"
 #include "lib/window_events.h"
 
 namespace zevra {
@@ -48,7 +48,7 @@ bool invoke_handler(App& app, const CommandCall& call) {
         call.answer(command.body(app, CommandArgs(call.name, call.args)));
         return true;
     }
-    spawn([&app, &command, call] {
+    app.tasks.spawn([&app, &command, call] {
         call.answer(command.body(app, CommandArgs(call.name, call.args)));
     });
     return true;

@@ -9,7 +9,8 @@ namespace zevra {
 struct App;
 
 // Runs the named command inline or starts it as a task, and answers the call
-// exactly once (a task answers when it ends; nothing waits for it). Returns
+// exactly once (a task answers when it ends; the dispatcher does not wait for
+// it, the app's task runtime does before the app goes). Returns
 // false, leaving the call unanswered, when no command has that exact name.
 bool invoke_handler(App& app, const CommandCall& call);
 

@@ -1,11 +1,53 @@
 #include "lib/runtime.h"
 
-#include <thread>
+#include <algorithm>
 
 namespace zevra {
 
-void spawn(std::function<void()> task) {
-    std::thread(std::move(task)).detach();
+TaskRuntime::~TaskRuntime() {
+    std::unique_lock lock(mutex_);
+    task_ended_.wait(lock, [this] { return all_ended(); });
+    join_ended_workers();
+}
+
+void TaskRuntime::spawn(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    join_ended_workers();
+    Worker& worker = workers_.emplace_back();
+    // The thread touches only its entry's `ended`, and that under the lock.
+    worker.thread = std::thread([this, &worker, task = std::move(task)] {
+        task();
+        {
+            std::lock_guard ended_lock(mutex_);
+            worker.ended = true;
+        }
+        task_ended_.notify_all();
+    });
+}
+
+bool TaskRuntime::wait_for_tasks(std::chrono::steady_clock::duration limit) {
+    std::unique_lock lock(mutex_);
+    const bool all = task_ended_.wait_for(lock, limit, [this] { return all_ended(); });
+    join_ended_workers();
+    return all;
+}
+
+bool TaskRuntime::all_ended() const {
+    return std::ranges::all_of(workers_, &Worker::ended);
+}
+
+void TaskRuntime::join_ended_workers() {
+    // An ended worker only has its thread's own clean-up left, which needs
+    // nothing of the runtime: joining it under the lock is short and safe.
+    std::erase_if(workers_, [](Worker& worker) {
+        if (!worker.ended) return false;
+        worker.thread.join();
+        return true;
+    });
+}
+
+void spawn_for_process_life(std::function<void()> loop) {
+    std::thread(std::move(loop)).detach();
 }
 
 }  // namespace zevra

@@ -1,5 +1,6 @@
 #include "linux/run.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "lib/app.h"
 #include "lib/config.h"
+#include "lib/end_tasks.h"
 #include "lib/invoke_handler.h"
 #include "lib/setup.h"
 #include "lib/startup_config.h"
@@ -24,8 +26,8 @@ namespace {
 // End-to-end tests set this so a WebDriver session can drive the window.
 bool automation_requested() { return env_nonempty("ZEVRA_AUTOMATION") == "1"; }
 
-// Ends the process without running destructors: detached tasks may still be
-// using the app.
+// Ends the process without running destructors: the background loops, and a
+// task that outlasted the quit's grace, may still be using the app.
 [[noreturn]] void end_process(int code) {
     std::fflush(nullptr);
     std::_Exit(code);
@@ -40,6 +42,10 @@ bool automation_requested() { return env_nonempty("ZEVRA_AUTOMATION") == "1"; }
 void prefer_shared_memory_rendering() {
     set_for_this_process("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 }
+
+// How long quitting waits for the commands still under way before the
+// process ends.
+constexpr auto quit_grace = std::chrono::seconds(3);
 
 }  // namespace
 
@@ -81,7 +87,9 @@ void run(int argc, char** argv) {
         std::fprintf(stderr, "could not start Zevra: %s\n", built.error().c_str());
         end_process(1);
     }
-    end_process(platform->shell.run(argc, argv));
+    const int code = platform->shell.run(argc, argv);
+    end_tasks(*app, quit_grace);
+    end_process(code);
 }
 
 }  // namespace zevra

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -63,6 +64,43 @@ private:
     bool connected_ = false;
 };
 
+// A client that sends a head one byte at a time and never ends it, until the
+// listener lets go of its connection; it gives up by itself after `give_up`,
+// so a test ends even when the listener holds on.
+class Dribbler {
+public:
+    // Connected before this returns: the listener takes it before any
+    // connection made after it.
+    explicit Dribbler(std::uint16_t port)
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        EXPECT_TRUE(Tab::connect_to(socket_, port));
+        dribbling_ = std::async(std::launch::async, [this] { return dribble(); });
+    }
+
+    // Whether the listener dropped the connection while it was still sending.
+    bool dropped() { return dribbling_.get(); }
+
+private:
+    static constexpr auto pause = 20ms;
+    static constexpr auto give_up = 120s;
+
+    bool dribble() {
+        const std::string head = "GET /favicon.ico HTTP/1.1\r\nX-Slow: ";
+        const auto end = std::chrono::steady_clock::now() + give_up;
+        for (std::size_t sent = 0; std::chrono::steady_clock::now() < end; ++sent) {
+            const char byte = sent < head.size() ? head[sent] : 'a';
+            if (::send(socket_.get(), &byte, 1, MSG_NOSIGNAL) != 1) return true;
+            // Readable: the listener answered, closed or reset the connection.
+            pollfd answer{.fd = socket_.get(), .events = POLLIN, .revents = 0};
+            if (::poll(&answer, 1, static_cast<int>(pause.count())) != 0) return true;
+        }
+        return false;
+    }
+
+    UniqueFd socket_;
+    std::future<bool> dribbling_;
+};
+
 std::string get(const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/html\r\n\r\n";
 }
@@ -79,15 +117,15 @@ const std::string state_query = std::string("state=") + expected_state;
 
 class Listener : public ::testing::Test {
 protected:
-    void start(std::chrono::steady_clock::duration wait_limit = 10min) {
+    void start(CallbackLimits limits = {.wait = 10min}) {
         auto opened = open_loopback_listener();
         ASSERT_TRUE(opened);
         port = opened->port;
         outcome = std::async(std::launch::async,
                              [socket = std::move(opened->socket), flag = cancel,
-                              wait_limit]() mutable {
+                              limits]() mutable {
                                  return callback_server(std::move(socket), expected_state, flag,
-                                                        wait_limit);
+                                                        limits);
                              });
     }
 
@@ -243,6 +281,46 @@ TEST_F(Listener, AHeadWithoutItsBlankLineIsJudgedAfterSilenceOrWhenTheTabStopsSe
     }
 }
 
+// One connection holds the listener for the head limit at most, however
+// slowly it sends (each byte well within the read timeout).
+constexpr CallbackLimits short_head{.wait = 10min, .head = 500ms};
+
+TEST_F(Listener, ASlowClientIsDroppedAndTheCallbackBehindItServed) {
+    start(short_head);
+    Dribbler slow(port);
+    Tab tab(port);
+    tab.send(callback(state_query + "&code=abc"));
+    expect_ended_for(tab, "abc");
+    EXPECT_TRUE(slow.dropped());
+}
+
+TEST_F(Listener, CancelAndTheWaitLimitHoldWhileASlowClientSends) {
+    struct Case {
+        const char* name;
+        CallbackLimits limits;
+        bool cancels;
+        bool timed_out;
+    };
+    const Case cases[] = {
+        {"cancelled", short_head, true, false},
+        {"wait limit", {.wait = 200ms, .head = 500ms}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cancel->store(false);
+        start(c.limits);
+        Dribbler slow(port);
+        // Only gives the listener the time to take the slow connection first;
+        // the outcome is the same either way.
+        std::this_thread::sleep_for(200ms);
+        if (c.cancels) cancel->store(true);
+        const CallbackOutcome result = ended();
+        EXPECT_EQ(std::holds_alternative<CallbackOutcome::TimedOut>(result.value), c.timed_out);
+        EXPECT_EQ(std::holds_alternative<CallbackOutcome::Cancelled>(result.value), c.cancels);
+        EXPECT_TRUE(slow.dropped());
+    }
+}
+
 TEST_F(Listener, CancelEndsAWaitUnderWay) {
     start();
     answer_that_goes_on(get("/favicon.ico"));  // the listener is in its loop
@@ -257,7 +335,7 @@ TEST_F(Listener, ASetFlagEndsTheWaitBeforeAnything) {
 }
 
 TEST_F(Listener, NoCallbackBeforeTheLimitTimesOut) {
-    start(300ms);
+    start({.wait = 300ms});
     EXPECT_TRUE(std::holds_alternative<CallbackOutcome::TimedOut>(ended().value));
 }
 

@@ -3,6 +3,9 @@
 
 #include "browser/sign_in_browser.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <thread>
 
 #include "api/http_client.h"
+#include "browser/handoff.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "lib/config.h"
@@ -210,6 +214,59 @@ TEST_F(SignInBrowser, FailuresShowOnTheTabAndChangeNoSignInState) {
     EXPECT_TRUE(test.shell.events().empty());
     EXPECT_TRUE(test.shell.window_calls().empty());
     EXPECT_FALSE(std::filesystem::exists(data_dir / "settings.json"));
+}
+
+// Holds the process to the file descriptors it has open now, so the next
+// one asked for is refused (EMFILE).
+class NoFreeFileDescriptor {
+public:
+    NoFreeFileDescriptor() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowest_free = ::dup(STDERR_FILENO);
+        ::close(lowest_free);
+        rlimit held = saved_;
+        held.rlim_cur = static_cast<rlim_t>(lowest_free);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &held), 0);
+    }
+    ~NoFreeFileDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeFileDescriptor(const NoFreeFileDescriptor&) = delete;
+    NoFreeFileDescriptor& operator=(const NoFreeFileDescriptor&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(SignInBrowser, ATimeOutOrAListenerThatCannotOpenEndsWithItsTextAndChangesNothing) {
+    struct Case {
+        const char* name;
+        bool listener_opens;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"nothing comes back", true, "Sign-in timed out. Try again."},
+        {"no listener", false, "Could not start the sign-in."},
+    };
+    make_handoff_keys();  // the digest library reads its configuration on first use
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t opened_before = test.opener.urls().size();
+        Result<void> result = fail("not run");
+        if (c.listener_opens) {
+            result = sign_in_browser_within(test.app, {.wait = 200ms});  // the tab never returns
+        } else {
+            NoFreeFileDescriptor held;
+            result = sign_in_browser_within(test.app, {.wait = 200ms});
+        }
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), c.result);
+        // The connect page opens only once the listener is there.
+        EXPECT_EQ(test.opener.urls().size() - opened_before, c.listener_opens ? 1u : 0u);
+        EXPECT_EQ(state().lock()->link, LinkState::signed_out);
+    }
+    EXPECT_TRUE(service.requests().empty());  // nothing was redeemed
+    EXPECT_TRUE(test.keychain.items.empty());
+    EXPECT_TRUE(test.shell.events().empty());
+    EXPECT_TRUE(test.shell.window_calls().empty());
 }
 
 }  // namespace

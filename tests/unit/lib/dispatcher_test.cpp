@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "lib/end_tasks.h"
 #include "lib/invoke_handler.h"
 #include "lib/open_url.h"
 #include "temp_dir.h"
@@ -65,6 +66,18 @@ protected:
         test.start(std::move(data));
     }
     AppData& data() { return *test.app.state->lock(); }  // single-threaded tests only
+
+    // Starts a browser sign-in that answers into `box`; returns once it waits
+    // for the browser.
+    void start_browser_sign_in(AnswerBox& box) {
+        test.opener.on_open = [this](const std::string&) { browser_opened.set_value(); };
+        ASSERT_TRUE(invoke_handler(
+            test.app, CommandCall{"sign_in_browser", nlohmann::json::object(), box.receiver()}));
+        ASSERT_EQ(browser_opened.get_future().wait_for(std::chrono::seconds(60)),
+                  std::future_status::ready);
+    }
+
+    std::promise<void> browser_opened;
     TestApp test;
 };
 
@@ -294,18 +307,23 @@ TEST_F(DispatcherTest, CancelBrowserSignInSetsTheFlagOnceAndEmptiesTheSlot) {
 }
 
 TEST_F(DispatcherTest, BrowserSignInRunsAsATaskThatTheCancelCommandEnds) {
-    std::promise<void> opened;
-    test.opener.on_open = [&](const std::string&) { opened.set_value(); };
     AnswerBox box;
-    ASSERT_TRUE(invoke_handler(
-        test.app, CommandCall{"sign_in_browser", nlohmann::json::object(), box.receiver()}));
-    ASSERT_EQ(opened.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_NO_FATAL_FAILURE(start_browser_sign_in(box));
     EXPECT_EQ(box.count(), 0);  // waits for the browser
 
     EXPECT_EQ(*dispatch(test.app, "cancel_browser_sign_in").answer, "null");
     const auto answer = box.wait();
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), "Cancelled");
+}
+
+TEST_F(DispatcherTest, QuittingEndsTheWaitingBrowserSignInAndWaitsForItsTask) {
+    AnswerBox box;
+    ASSERT_NO_FATAL_FAILURE(start_browser_sign_in(box));
+
+    EXPECT_TRUE(end_tasks(test.app, std::chrono::seconds(60)));
+    EXPECT_EQ(box.count(), 1);  // answered before the wait ended
+    EXPECT_EQ(box.wait().error(), "Cancelled");
 }
 
 TEST_F(DispatcherTest, RefreshWakesBothLoops) {
