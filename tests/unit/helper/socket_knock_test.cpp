@@ -60,6 +60,7 @@ TEST(SocketKnock, EachKindOfHelperGivesItsOutcome) {
         {"closes without a word", Mode::answer, "", "Failed: the door did not answer in time"},
         {"silent", Mode::silent, "", "Failed: the door did not answer in time"},
         {"refuses", Mode::refuse, "", "NotListening: " + os_error_text(ECONNREFUSED)},
+        {"queue full", Mode::full_queue, "", "NotListening: " + os_error_text(EAGAIN)},
     };
     for (const Case& c : cases) {
         TempDir dir;
