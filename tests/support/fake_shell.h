@@ -52,7 +52,7 @@ public:
         record(policy == ActivationPolicy::regular ? "regular" : "accessory");
     }
     std::optional<std::filesystem::path> app_data_dir() override { return data_dir; }
-    std::filesystem::path resource_dir() override { return resources; }
+    std::optional<std::filesystem::path> resource_dir() override { return resources; }
     void exit(int code) override { exit_code = code; }
 
     std::vector<std::string> window_calls() {
@@ -68,7 +68,7 @@ public:
     bool has_window = true;
     bool emit_succeeds = true;
     std::optional<std::filesystem::path> data_dir = std::filesystem::path("/nonexistent");
-    std::filesystem::path resources = "/nonexistent";
+    std::optional<std::filesystem::path> resources = "/nonexistent";
     std::optional<int> exit_code;
 
 private:
