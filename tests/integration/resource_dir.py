@@ -53,11 +53,14 @@ def main():
     source = os.path.abspath(options.source)
 
     with tempfile.TemporaryDirectory(prefix="zevra-resources-") as scratch:
-        # The source folder as a local user could make it: scripts planted in
-        # its helper/ folder. Only the processes under `planted` see it.
+        # The source folder as a local user could make it: all it holds, and
+        # scripts planted in a helper/ folder. Only the processes under
+        # `planted` see it.
         planted_source = os.path.join(scratch, "planted-source")
         write_scripts(planted_source)
         planted = ["bwrap", "--dev-bind", "/", "/", "--bind", planted_source, source]
+        for entry in sorted(set(os.listdir(source)) - {"helper"}):
+            planted += ["--bind", os.path.join(source, entry), os.path.join(source, entry)]
         subprocess.run([*planted, "test", "-f", os.path.join(source, "helper", "install.sh")],
                        check=True)
 
