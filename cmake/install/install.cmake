@@ -4,6 +4,8 @@
 #   share/applications/<bundle id>.desktop      its entry in the application list
 #   share/icons/hicolor/<n>x<n>/apps/<bundle id>.png   the app mark
 # The app finds share/zevra beside its bin/ folder (src/linux/xdg_paths.cpp).
+# A binary anywhere else (the build folder's) looks in the share/zevra folder
+# beside it, so the build keeps its own copy of the resources there.
 # The bundle id, from the one place the app keeps it.
 file(STRINGS ${CMAKE_SOURCE_DIR}/src/lib/config.h ZEVRA_BUNDLE_ID_LINE
      REGEX "bundle_id = \"[^\"]+\"")
@@ -31,9 +33,21 @@ add_custom_target(zevra_app_icons DEPENDS ${ZEVRA_ICON_FILES})
 # Built with the app, so building the app is enough to install it.
 add_dependencies(zevra zevra_app_icons)
 
+# The resources: the helper's scripts when the source tree has a helper/
+# folder (the helper itself is not part of this project).
+set(ZEVRA_HELPER_SCRIPTS ${CMAKE_SOURCE_DIR}/helper)
+
+# The build folder's copy, made afresh at every build of the app.
+add_custom_target(zevra_build_resources
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${ZEVRA_HELPER_SCRIPTS}
+          -DDESTINATION=$<TARGET_FILE_DIR:zevra>/share/zevra
+          -P ${CMAKE_CURRENT_LIST_DIR}/copy_resources.cmake
+  VERBATIM)
+add_dependencies(zevra zevra_build_resources)
+
 install(TARGETS zevra RUNTIME DESTINATION bin)
 install(DIRECTORY DESTINATION share/zevra)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/helper DESTINATION share/zevra
+install(DIRECTORY ${ZEVRA_HELPER_SCRIPTS} DESTINATION share/zevra
         USE_SOURCE_PERMISSIONS OPTIONAL)
 foreach(size IN LISTS ZEVRA_ICON_SIZES)
   install(FILES ${ZEVRA_ICON_DIR}/${size}.png

@@ -5,6 +5,7 @@
 #include "account/sync_loop.h"
 #include "api/http_client.h"
 #include "helper/install/helper_script.h"
+#include "helper/install/install_task.h"
 #include "lib/app.h"
 #include "lib/startup_config.h"
 #include "lib/watch_helper.h"
@@ -25,6 +26,9 @@ Result<void> setup(App& app, std::span<const std::string> args) {
 
     AppData data;
     data.data_dir = choose_data_dir(*app_data_dir);
+    // The sign-in token is on disk only while an install script runs; a file
+    // still there is from a run that ended with the app.
+    remove_helper_token(data.data_dir);
     data.settings = read_settings(data.data_dir);
     data.api_base = choose_base("ZEVRA_API_URL", data.settings.api_url);
     data.http = make_http_client();

@@ -18,7 +18,9 @@ using KnockFunction = std::function<KnockReport(std::optional<Instant> last, boo
 
 class HelperWatcher {
 public:
-    explicit HelperWatcher(App& app, KnockFunction knock = knock_helper);
+    explicit HelperWatcher(App& app, KnockFunction knock = [](std::optional<Instant> last, bool force) {
+        return knock_helper(last, force);
+    });
 
     // One knock, judged and stored in AppState, then published.
     void pass();

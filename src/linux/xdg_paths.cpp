@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "lib/config.h"
@@ -19,17 +20,17 @@ std::filesystem::path own_binary_path() {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-std::filesystem::path app_resource_dir() {
+std::filesystem::path resource_dir_beside(const std::filesystem::path& binary) {
+    const auto folder = binary.parent_path();
+    const auto prefix = folder.filename() == "bin" ? folder.parent_path() : folder;
+    return prefix / "share" / "zevra";
+}
+
+std::optional<std::filesystem::path> app_resource_dir() {
+    if (const char* chosen = std::getenv("ZEVRA_RESOURCE_DIR"); chosen && *chosen) return chosen;
     const std::filesystem::path binary = own_binary_path();
-    if (!binary.empty()) {
-        const auto installed = binary.parent_path().parent_path() / "share" / "zevra";
-        std::error_code error;
-        if (binary.parent_path().filename() == "bin" &&
-            std::filesystem::is_directory(installed, error)) {
-            return installed;
-        }
-    }
-    return ZEVRA_SOURCE_DIR;
+    if (binary.empty()) return std::nullopt;
+    return resource_dir_beside(binary);
 }
 
 }  // namespace zevra

@@ -9,9 +9,17 @@ namespace zevra {
 // $XDG_DATA_HOME/<bundle id>, by default ~/.local/share/<bundle id>.
 std::optional<std::filesystem::path> xdg_app_data_dir();
 
-// <prefix>/share/zevra beside an installed binary (<prefix>/bin), else the
-// source tree the binary was built from.
-std::filesystem::path app_resource_dir();
+// The app's resources: the folder named by ZEVRA_RESOURCE_DIR when it is set
+// and not empty (tests point the app at fixtures with it), else the folder
+// beside the running binary (`resource_dir_beside`); nothing when the binary's
+// own path cannot be read. Never a folder named when the app was built:
+// whoever can write there would choose what the helper install runs as root.
+std::optional<std::filesystem::path> app_resource_dir();
+
+// <prefix>/share/zevra for an installed binary <prefix>/bin/zevra; for a
+// binary anywhere else the share/zevra folder beside it, where the build
+// folder keeps its own copy of the resources.
+std::filesystem::path resource_dir_beside(const std::filesystem::path& binary);
 
 // The running binary's own path.
 std::filesystem::path own_binary_path();

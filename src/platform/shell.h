@@ -34,8 +34,9 @@ public:
 
     // The per-user application-data folder; nothing when it cannot be found.
     virtual std::optional<std::filesystem::path> app_data_dir() = 0;
-    // The folder of the app's resources (the helper scripts live under it).
-    virtual std::filesystem::path resource_dir() = 0;
+    // The folder of the app's resources (the helper scripts live under it);
+    // nothing when it cannot be found.
+    virtual std::optional<std::filesystem::path> resource_dir() = 0;
 
     // Ends the app with the given code.
     virtual void exit(int code) = 0;

@@ -168,11 +168,12 @@ def app_environment(home, service_url):
 
 
 @contextlib.contextmanager
-def driven_app(app, driver_program, env):
+def driven_app(app, driver_program, env, wrapper=()):
     """Starts WebKitWebDriver on a free port with `env` and the app under it;
-    yields the driver once the session is open. The app ends with the session."""
+    yields the driver once the session is open. The app ends with the session.
+    `wrapper` is a command that the driver runs under (with the app it starts)."""
     port = free_port()
-    driver_process = subprocess.Popen([driver_program, f"--port={port}"], env=env,
+    driver_process = subprocess.Popen([*wrapper, driver_program, f"--port={port}"], env=env,
                                       stdout=subprocess.DEVNULL)
     driver = WebDriver(port)
     try:

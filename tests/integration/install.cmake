@@ -11,3 +11,13 @@ add_test(NAME install_layout
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/install_layout.py
           --build ${CMAKE_BINARY_DIR} --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(install_layout PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
+# Where a binary outside the installed layout finds its resources: beside
+# itself or where ZEVRA_RESOURCE_DIR says, never in the source folder. Needs
+# bwrap for a private mount namespace.
+find_program(BWRAP bwrap REQUIRED)
+add_test(NAME resource_dir
+  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+          ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/resource_dir.py
+          --app $<TARGET_FILE:zevra> --source ${CMAKE_SOURCE_DIR} --driver ${WEBKIT_WEBDRIVER})
+set_tests_properties(resource_dir PROPERTIES TIMEOUT 180 LABELS "integration;window")

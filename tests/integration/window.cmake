@@ -68,3 +68,11 @@ foreach(scheme light dark)
             --scheme ${scheme} --pictures ${CMAKE_CURRENT_BINARY_DIR}/screens)
   set_tests_properties(window_screens_${scheme} PROPERTIES TIMEOUT 180 LABELS "integration;window")
 endforeach()
+
+# The app killed while the helper's install script runs leaves the token file
+# behind; the next start removes it.
+add_test(NAME helper_token
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/helper_token.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
+set_tests_properties(helper_token PROPERTIES TIMEOUT 180 LABELS "integration;window")

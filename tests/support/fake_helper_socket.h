@@ -24,6 +24,7 @@ public:
         silent,         // accepts, reads nothing, says nothing, keeps the line open
         close_at_once,  // accepts and closes before reading anything
         refuse,         // the socket file stays, nobody listens on it
+        full_queue,     // listens, never accepts, and its queue is already full
     };
 
     FakeHelperSocket(const std::filesystem::path& path, Mode mode, std::string reply = {})
@@ -35,6 +36,10 @@ public:
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         if (mode == Mode::refuse) {
             ::close(std::exchange(listener_, -1));
+            return;
+        }
+        if (mode == Mode::full_queue) {
+            fill_queue();
             return;
         }
         ::listen(listener_, 8);
@@ -62,6 +67,23 @@ public:
     }
 
 private:
+    // The smallest queue, filled by connections that are never accepted,
+    // until the next one is turned away.
+    void fill_queue() {
+        ::listen(listener_, 0);
+        sockaddr_un address{};
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        for (;;) {
+            const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (::connect(waiting, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+                ::close(waiting);
+                return;
+            }
+            held_open_.push_back(waiting);
+        }
+    }
+
     void serve() {
         for (;;) {
             pollfd watched[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
@@ -98,7 +120,9 @@ private:
     int listener_ = -1;
     int stop_pipe_[2] = {-1, -1};
     std::thread server_;
-    std::vector<int> held_open_;  // silent mode: only the server thread touches it until join
+    // Silent mode: the accepted lines, touched only by the server thread until
+    // join. Full-queue mode: the connections waiting in the queue.
+    std::vector<int> held_open_;
     std::mutex mutex_;
     std::vector<std::string> requests_;
 };

@@ -14,10 +14,11 @@
 
 namespace zevra::testing {
 
-// By default every call is carried out at once on the calling thread. With
-// `queues_off_main` it behaves like the desktop's shell: work and emits from
-// any thread but the one that made the shell wait in a queue until the test
-// runs them with run_queued, while the shell's own thread is served at once.
+// By default every call is carried out at once on the calling thread, one at
+// a time as on the desktop's one main thread. With `queues_off_main` it
+// behaves like the desktop's shell: work and emits from any thread but the one
+// that made the shell wait in a queue until the test runs them with
+// run_queued, while the shell's own thread is served at once.
 class FakeShell : public Shell {
 public:
     bool emit(const std::string& event, const std::string& payload) override {
@@ -33,7 +34,7 @@ public:
             queued.push_back(std::move(work));
             return;
         }
-        work();
+        run_as_main(work);
     }
     void run_queued() {
         std::vector<std::function<void()>> work;
@@ -41,7 +42,7 @@ public:
             std::lock_guard lock(mutex);
             work.swap(queued);
         }
-        for (auto& item : work) item();
+        for (auto& item : work) run_as_main(item);
     }
     bool main_window_exists() override { return has_window; }
     void unminimize_main_window() override { record("unminimize"); }
@@ -52,7 +53,7 @@ public:
         record(policy == ActivationPolicy::regular ? "regular" : "accessory");
     }
     std::optional<std::filesystem::path> app_data_dir() override { return data_dir; }
-    std::filesystem::path resource_dir() override { return resources; }
+    std::optional<std::filesystem::path> resource_dir() override { return resources; }
     void exit(int code) override { exit_code = code; }
 
     std::vector<std::string> window_calls() {
@@ -68,14 +69,21 @@ public:
     bool has_window = true;
     bool emit_succeeds = true;
     std::optional<std::filesystem::path> data_dir = std::filesystem::path("/nonexistent");
-    std::filesystem::path resources = "/nonexistent";
+    std::optional<std::filesystem::path> resources = "/nonexistent";
     std::optional<int> exit_code;
 
 private:
+    // Work for the main thread never overlaps other such work, whichever
+    // thread runs it; work may ask for more (an emit) and gets it at once.
+    void run_as_main(const std::function<void()>& work) {
+        std::lock_guard turn(main_turn);
+        work();
+    }
     void record(std::string call) {
         std::lock_guard lock(mutex);
         calls.push_back(std::move(call));
     }
+    std::recursive_mutex main_turn;
     std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> emitted;

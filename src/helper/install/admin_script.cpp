@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "helper/install/helper_script.h"
@@ -18,6 +19,9 @@
 
 namespace zevra {
 namespace {
+
+// The last line of the prompt program's refusal, after the line that says why.
+constexpr std::string_view refusal_trailer = "This incident has been reported.";
 
 struct Pipe {
     UniqueFd read_end;
@@ -99,6 +103,14 @@ std::string trimmed_text(const std::string& bytes) {
     return std::string(trim_white_space(replace_invalid_utf8(bytes)));
 }
 
+// The text before the last line feed and the line after it, each trimmed.
+std::pair<std::string_view, std::string_view> split_last_line(std::string_view text) {
+    const auto last_break = text.find_last_of('\n');
+    if (last_break == std::string_view::npos) return {{}, trim_white_space(text)};
+    return {trim_white_space(text.substr(0, last_break)),
+            trim_white_space(text.substr(last_break + 1))};
+}
+
 void append_quoted(std::string& line, const std::string& word) {
     if (!line.empty()) line += ' ';
     line += '\'';
@@ -123,23 +135,27 @@ std::string shell_quote(const std::filesystem::path& script,
     return line;
 }
 
+std::string admin_shell_line(const std::string& command_line) {
+    return command_line + "; status=$?; [ \"$status\" -ne 126 ] || status=1; exit \"$status\"";
+}
+
 std::string default_failure_text(const std::optional<std::string>& text) {
     return text ? *text : "The installer did not finish.";
 }
 
 std::optional<std::string> admin_error_message(const std::string& error_text) {
     if (error_text.empty()) return std::nullopt;
-    const auto last_break = error_text.find_last_of('\n');
-    const std::string_view last_line =
-        std::string_view(error_text).substr(last_break == std::string::npos ? 0 : last_break + 1);
-    return std::string(trim_white_space(last_line));
+    auto [before, last] = split_last_line(error_text);
+    if (last == refusal_trailer && !before.empty()) last = split_last_line(before).second;
+    return std::string(last);
 }
 
 InstallOutcome run_admin_script(const std::filesystem::path& script,
                                 const std::vector<std::string>& words,
                                 const std::string& program) {
     if (!is_helper_script(script)) return InstallError{InstallError::Kind::ScriptMissing, {}};
-    const std::vector<std::string> arguments{program, "/bin/sh", "-c", shell_quote(script, words)};
+    const std::vector<std::string> arguments{program, "/bin/sh", "-c",
+                                             admin_shell_line(shell_quote(script, words))};
 
     Pipe in, out, err;
     pid_t pid = 0;

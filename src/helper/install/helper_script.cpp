@@ -12,7 +12,9 @@ bool is_helper_script(const std::filesystem::path& path) {
 }
 
 std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::string_view name) {
-    auto path = shell.resource_dir() / "helper" / name;
+    const auto resources = shell.resource_dir();
+    if (!resources) return std::nullopt;
+    auto path = *resources / "helper" / name;
     if (!is_helper_script(path)) return std::nullopt;
     return path;
 }

@@ -47,19 +47,21 @@ int write_token_file(const std::filesystem::path& path, const std::string& token
     return 0;
 }
 
-// Removes the file when it goes out of scope; a failure to remove is ignored.
-struct RemovedAtExit {
-    std::filesystem::path path;
-    ~RemovedAtExit() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
+// Removes the hand-off file when it goes out of scope.
+struct TokenRemovedAtExit {
+    std::filesystem::path data_dir;
+    ~TokenRemovedAtExit() { remove_helper_token(data_dir); }
 };
 
 }  // namespace
 
 std::filesystem::path helper_token_path(const std::filesystem::path& data_dir) {
     return data_dir / "helper-token";
+}
+
+void remove_helper_token(const std::filesystem::path& data_dir) {
+    std::error_code ignored;
+    std::filesystem::remove(helper_token_path(data_dir), ignored);
 }
 
 InstallOutcome install_task(InstallJob job, const std::string& program) {
@@ -75,7 +77,7 @@ InstallOutcome install_task(InstallJob job, const std::string& program) {
     }
 
     // The file goes as soon as the script's run has ended, however it ended.
-    const RemovedAtExit removed_after_the_run{token_file};
+    const TokenRemovedAtExit removed_after_the_run{job.data_dir};
     const auto words = install_args(job.api_base, token_file, installed_browsers());
     return run_admin_script(job.script, words, program);
 }

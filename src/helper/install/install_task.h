@@ -20,6 +20,11 @@ struct InstallJob {
 // The one-shot hand-off file of the sign-in token, in the data folder.
 std::filesystem::path helper_token_path(const std::filesystem::path& data_dir);
 
+// Removes the hand-off file; a failure to remove is ignored. After every run,
+// and at start-up for a file left by a run the app never saw end (it was
+// killed while the script ran).
+void remove_helper_token(const std::filesystem::path& data_dir);
+
 // Checks the token, writes it to the hand-off file (new, 0600), runs the
 // install script with its arguments and removes the file again.
 InstallOutcome install_task(InstallJob job, const std::string& program = admin_program);

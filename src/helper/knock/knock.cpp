@@ -25,13 +25,13 @@ bool knock_wanted(const StatusRead& status, Instant now, std::optional<Instant> 
     return !(knocked_lately && status_fresh && !force);
 }
 
-KnockReport knock_helper(std::optional<Instant> last, bool force) {
+KnockReport knock_helper(std::optional<Instant> last, bool force, std::chrono::milliseconds deadline) {
     KnockReport report{.status = status_read::Missing{},
                        .outcome = knock_outcome::NotKnocked{},
                        .now = instant_now()};
     report.status = read_status_file(helper_var_dir() / "status.json");
     if (!knock_wanted(report.status, report.now, last, force)) return report;
-    report.outcome = knock_socket(helper_var_dir() / "hb.sock");
+    report.outcome = knock_socket(helper_var_dir() / "hb.sock", deadline);
     report.knocked = true;
     return report;
 }

@@ -2,6 +2,7 @@
 // One knock: read the helper's status file, decide whether its socket must be
 // tried, try it, and report everything seen.
 
+#include <chrono>
 #include <optional>
 
 #include "helper/knock/helper_status.h"
@@ -28,8 +29,10 @@ std::optional<double> status_file_age(const StatusRead& status, Instant now);
 // 90 s old, and nobody asked for a knock.
 bool knock_wanted(const StatusRead& status, Instant now, std::optional<Instant> last, bool force);
 
-// Reads the status file and knocks on the socket when `knock_wanted`. Blocks
-// for the file read and at most the knock's deadline; never fails as a whole.
-KnockReport knock_helper(std::optional<Instant> last, bool force);
+// Reads the status file and knocks on the socket when `knock_wanted`, giving
+// the helper `deadline` to answer. Blocks for the file read and at most the
+// deadline; never fails as a whole.
+KnockReport knock_helper(std::optional<Instant> last, bool force,
+                         std::chrono::milliseconds deadline = knock_deadline);
 
 }  // namespace zevra

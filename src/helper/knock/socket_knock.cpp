@@ -47,7 +47,11 @@ std::optional<KnockOutcome> connect_within(int fd, const sockaddr_un& address, s
         result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
     } while (result < 0 && errno == EINTR);
     if (result == 0) return std::nullopt;
-    if (errno == ENOENT || errno == ECONNREFUSED) return NotListening{last_os_error_text()};
+    // Nobody takes the connection: no socket, a refusal, or (on Linux) a
+    // listen queue that is full, which a non-blocking connect meets as EAGAIN.
+    if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
+        return NotListening{last_os_error_text()};
+    }
     if (errno != EINPROGRESS) return Failed{"connect(): " + last_os_error_text()};
 
     pollfd writable{.fd = fd, .events = POLLOUT, .revents = 0};

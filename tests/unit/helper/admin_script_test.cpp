@@ -33,8 +33,11 @@ TEST(ShellQuote, QuotesEveryWordAndEscapesSingleQuotes) {
 TEST(AdminErrorMessage, IsTheLastLineOrNothing) {
     EXPECT_EQ(admin_error_message(""), std::nullopt);
     EXPECT_EQ(admin_error_message("one line"), "one line");
+    // The prompt program's refusal: its reason, not the closing line.
     EXPECT_EQ(admin_error_message("Error executing command as another user: Not authorized\n\n"
                                   "This incident has been reported."),
+              "Error executing command as another user: Not authorized");
+    EXPECT_EQ(admin_error_message("This incident has been reported."),
               "This incident has been reported.");
     EXPECT_EQ(default_failure_text(std::nullopt), "The installer did not finish.");
     EXPECT_EQ(default_failure_text("Disk full."), "Disk full.");
@@ -53,11 +56,19 @@ TEST(RunAdminScript, EndsAsThePromptAndTheScriptDid) {
         {"runs the line and gives the trimmed output", "exec \"$@\"\n",
          "printf '  installed for %s \\n\\n' \"$1\"\n", true, "installed for a'b"},
         {"output that is not UTF-8", "exec \"$@\"\n", "printf 'ok\\377'\n", true, "ok\uFFFD"},
-        {"dismissed prompt", "exit 126\n", "exit 0\n", false, "Cancelled. Nothing was changed."},
+        {"dismissed prompt",
+         "echo 'Error executing command as another user: Request dismissed' >&2\nexit 126\n",
+         "exit 0\n", false, "Cancelled. Nothing was changed."},
         {"refusal of the prompt program",
          "echo 'Error executing command as another user: Not authorized' >&2\necho >&2\n"
          "echo 'This incident has been reported.' >&2\nexit 127\n",
-         "exit 0\n", false, "This incident has been reported."},
+         "exit 0\n", false, "Error executing command as another user: Not authorized"},
+        {"script's own 126, passed on by the prompt program", "exec \"$@\"\n",
+         "echo 'install.sh: line 9: /usr/local/libexec/zevra-focus: Permission denied' >&2\n"
+         "exit 126\n",
+         false, "install.sh: line 9: /usr/local/libexec/zevra-focus: Permission denied"},
+        {"script's own 126 without a word", "exec \"$@\"\n", "exit 126\n", false,
+         "The installer did not finish."},
         {"script failing with lines", "exec \"$@\"\n",
          "echo 'copying files' >&2\necho 'The blocker could not start.  ' >&2\necho '' >&2\n"
          "exit 3\n",
@@ -88,8 +99,10 @@ TEST(RunAdminScript, HandsThePromptProgramTheShownCommandLine) {
     const auto outcome = run_admin_script(dir / "it's/install.sh", words, (dir / "pkexec").string());
     ASSERT_TRUE(outcome.ok()) << install_error_text(outcome.error());
     EXPECT_EQ(outcome.value(), "--api-url|https://x.test/api/focus/|two words|");
-    EXPECT_EQ(dir.read("pkexec.args"),
-              "/bin/sh\n-c\n" + shell_quote(dir / "it's/install.sh", words) + "\n");
+    // The prompt shows the command line the page offers to copy.
+    const std::string shown = shell_quote(dir / "it's/install.sh", words);
+    EXPECT_EQ(dir.read("pkexec.args"), "/bin/sh\n-c\n" + admin_shell_line(shown) + "\n");
+    EXPECT_TRUE(admin_shell_line(shown).starts_with(shown + ";"));
 }
 
 TEST(RunAdminScript, NeedsTheScriptAndThePromptProgram) {

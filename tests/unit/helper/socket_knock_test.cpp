@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -19,9 +20,13 @@ using testing::FakeHelperSocket;
 using testing::TempDir;
 using Mode = FakeHelperSocket::Mode;
 
-// A peer that says nothing costs the whole deadline, so these knocks get a
-// short one: the outcome is the same for any length.
-constexpr auto short_deadline = 200ms;
+// A knock whose peer answers or hangs up gets a deadline it cannot miss, however
+// long the machine keeps the fake's thread waiting: it ends as soon as the peer
+// has spoken, so the deadline never decides its outcome.
+constexpr auto unmissable_deadline = 1min;
+// A peer that never answers costs the whole deadline and ends the same way for
+// any length, so its knock gets a short one.
+constexpr auto silent_deadline = 200ms;
 
 std::string describe(const KnockOutcome& outcome) {
     return std::visit(
@@ -46,6 +51,7 @@ TEST(SocketKnock, EachKindOfHelperGivesItsOutcome) {
         Mode mode;
         std::string reply;
         std::string expected;
+        std::chrono::milliseconds deadline = unmissable_deadline;
     };
     const Case cases[] = {
         {"object and line feed", Mode::answer, "{\"ok\":true,\"version\":\"2.0\"}\n",
@@ -58,16 +64,19 @@ TEST(SocketKnock, EachKindOfHelperGivesItsOutcome) {
         {"garbage", Mode::answer, "hello there\n", "BadReply"},
         {"flood without line feed", Mode::answer, "{\"pad\":\"" + std::string(10'000, 'x'), "BadReply"},
         {"closes without a word", Mode::answer, "", "Failed: the door did not answer in time"},
-        {"silent", Mode::silent, "", "Failed: the door did not answer in time"},
+        {"silent", Mode::silent, "", "Failed: the door did not answer in time", silent_deadline},
         {"refuses", Mode::refuse, "", "NotListening: " + os_error_text(ECONNREFUSED)},
+        {"queue full", Mode::full_queue, "", "NotListening: " + os_error_text(EAGAIN)},
     };
     for (const Case& c : cases) {
         TempDir dir;
         FakeHelperSocket helper(dir / "hb.sock", c.mode, c.reply);
-        EXPECT_EQ(describe(knock_socket(dir / "hb.sock", short_deadline)), c.expected) << c.name;
-        for (const std::string& request : helper.requests()) {
-            EXPECT_EQ(request, R"({"type":"hello","by":"menubar"})") << c.name;
-        }
+        EXPECT_EQ(describe(knock_socket(dir / "hb.sock", c.deadline)), c.expected) << c.name;
+        // An answering peer has read the hello before it spoke; the others read nothing.
+        const auto expected_requests = c.mode == Mode::answer
+                                           ? std::vector<std::string>{R"({"type":"hello","by":"menubar"})"}
+                                           : std::vector<std::string>{};
+        EXPECT_EQ(helper.requests(), expected_requests) << c.name;
     }
 }
 
@@ -75,8 +84,9 @@ TEST(SocketKnock, AHelperThatHangsUpFailsTheKnockWithoutEndingTheProcess) {
     TempDir dir;
     FakeHelperSocket helper(dir / "hb.sock", Mode::close_at_once);
     // Whether the hello got out before the helper hung up is the kernel's
-    // race; either way the knock fails, and no SIGPIPE ends the test.
-    const std::string outcome = describe(knock_socket(dir / "hb.sock", short_deadline));
+    // race; either way the knock fails at the hang-up, and no SIGPIPE ends the
+    // test.
+    const std::string outcome = describe(knock_socket(dir / "hb.sock", unmissable_deadline));
     EXPECT_TRUE(outcome == "Failed: the knock could not be sent" ||
                 outcome == "Failed: the door did not answer in time")
         << outcome;

@@ -26,6 +26,9 @@ using testing::TempDir;
 // The fake prompt program: runs the command line unprivileged.
 constexpr const char* prompt_that_runs = "#!/bin/sh\nexec \"$@\"\n";
 constexpr const char* prompt_dismissed = "#!/bin/sh\nexit 126\n";
+constexpr const char* prompt_refused =
+    "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\n"
+    "echo >&2\necho 'This incident has been reported.' >&2\nexit 127\n";
 
 // Records what it was given next to itself: its words, and the token file's
 // mode and content while it runs.
@@ -131,6 +134,12 @@ TEST(HelperInstall, ThatDidNotSucceedKeepsTheHelpersEmailAndRemovesTheTokenFile)
              "exit 1\n",
          "The blocker could not start."},
         {"script failed silently", prompt_that_runs, "exit 2\n", "The installer did not finish."},
+        {"script's own 126, which the prompt program passes on", prompt_that_runs,
+         std::string(recording_install_script) +
+             "echo '/usr/local/libexec/zevra-focus: Permission denied' >&2\nexit 126\n",
+         "/usr/local/libexec/zevra-focus: Permission denied"},
+        {"prompt program refused", prompt_refused, recording_install_script,
+         "Error executing command as another user: Not authorized"},
         {"no prompt program", nullptr, recording_install_script,
          "Could not start pkexec: No such file or directory (os error 2)"},
     };

@@ -77,6 +77,17 @@ TEST_F(Setup, ReadsBothFilesAndPrefersTheEnvironmentForBases) {
     EXPECT_EQ(test.notifications.setup_dirs, std::vector{data_dir.path()});
 }
 
+TEST_F(Setup, RemovesATokenFileLeftByAnInstallThatNeverEnded) {
+    TempDir data_dir;
+    data_dir.write("helper-token", "t0ken\n");
+    data_dir.write("settings.json", R"({"email":"a@example.com"})");
+    ScopedEnv dir("ZEVRA_DESKTOP_DIR", data_dir.path().string());
+    ASSERT_TRUE(run_setup().ok());
+    EXPECT_FALSE(std::filesystem::exists(data_dir / "helper-token"));
+    EXPECT_EQ(data_dir.read("settings.json"), R"({"email":"a@example.com"})");
+    EXPECT_EQ(data().settings.email, "a@example.com");
+}
+
 TEST_F(Setup, HiddenStartSwitchesToTheAccessoryPolicyOnly) {
     ASSERT_TRUE(run_setup({"zevra", "x", "--hidden"}).ok());
     EXPECT_TRUE(data().started_hidden);

@@ -25,6 +25,13 @@ class WatchHelperTest : public ::testing::Test {
 protected:
     WatchHelperTest() { test.start(); }
 
+    // The app's watcher, its knock given a deadline the fake helper cannot
+    // miss however long the machine keeps the fake's thread waiting.
+    HelperWatcher make_watcher() {
+        return HelperWatcher(test.app, [](std::optional<Instant> last, bool force) {
+            return knock_helper(last, force, std::chrono::minutes(1));
+        });
+    }
     AppData data() { return *test.app.state->lock(); }
     std::string last_event() {
         const auto events = test.shell.events();
@@ -42,7 +49,7 @@ protected:
 };
 
 TEST_F(WatchHelperTest, NoHelperIsNotInstalledWithItsOneIssue) {
-    HelperWatcher(test.app).pass();
+    make_watcher().pass();
     const AppData after = data();
     EXPECT_EQ(after.helper_state, HelperState::not_installed);
     EXPECT_TRUE(after.last_knock);
@@ -57,7 +64,7 @@ TEST_F(WatchHelperTest, NoHelperIsNotInstalledWithItsOneIssue) {
 TEST_F(WatchHelperTest, FreshStatusAndAnsweringSocketIsRunning) {
     write_fresh_status();
     FakeHelperSocket helper(helper_dir / "hb.sock", FakeHelperSocket::Mode::answer, "{\"ok\":true}\n");
-    HelperWatcher(test.app).pass();
+    make_watcher().pass();
     EXPECT_EQ(helper.requests().size(), 1u);  // the first pass always knocks
     EXPECT_NE(last_event().find(R"("helper":{"state":"running","issues":[],"notes":[],"locked":[],)"
                                 R"("version":"1.4","action":"repair"})"),
@@ -70,7 +77,7 @@ TEST_F(WatchHelperTest, AnInstallsEndKnocksAtOnceEvenWithAFreshStatus) {
     FakeHelperSocket helper(helper_dir / "hb.sock", FakeHelperSocket::Mode::answer, "{\"ok\":true}\n");
     const Instant a_minute_ago{instant_now().seconds - 60, 0};
     test.app.state->lock()->last_knock = a_minute_ago;
-    HelperWatcher watcher(test.app);
+    HelperWatcher watcher = make_watcher();
 
     watcher.pass();  // fresh status, recent knock: the socket is spared
     EXPECT_TRUE(helper.requests().empty());
