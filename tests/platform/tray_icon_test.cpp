@@ -55,7 +55,7 @@ TEST(TrayIcon, IsTheMarksSquareWithItsGlyphCutOut) {
     EXPECT_GT(glyph_pixels, 20);
     EXPECT_GT(square_pixels, 500);
     // Outside the square the icon is clear.
-    for (const auto [x, y] : {std::pair{0, 0}, {35, 0}, {0, 35}, {35, 35}, {18, 1}, {1, 18}}) {
+    for (const auto& [x, y] : {std::pair{0, 0}, {35, 0}, {0, 35}, {35, 35}, {18, 1}, {1, 18}}) {
         EXPECT_EQ(pixel_at(tray, x, y)[3], 0) << x << ',' << y;
     }
     g_object_unref(mark);
