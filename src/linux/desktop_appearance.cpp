@@ -22,6 +22,14 @@ bool unanswered_not_cancelled(GError* error) {
     return !cancelled;
 }
 
+// The portal's colour-scheme value in the GNOME key's words: "prefer-dark",
+// "prefer-light", or "default" for no preference and unknown values.
+std::string color_scheme_name(guint32 portal_value) {
+    if (portal_value == prefer_dark) return "prefer-dark";
+    if (portal_value == prefer_light) return "prefer-light";
+    return "default";
+}
+
 }  // namespace
 
 std::optional<GtkPreference> gtk_preference_for(std::string_view key, GVariant* value) {
@@ -39,12 +47,6 @@ std::optional<GtkPreference> gtk_preference_for(std::string_view key, GVariant* 
         return animations;
     }
     return std::nullopt;
-}
-
-std::string color_scheme_name(guint32 portal_value) {
-    if (portal_value == prefer_dark) return "prefer-dark";
-    if (portal_value == prefer_light) return "prefer-light";
-    return "default";
 }
 
 void DesktopAppearance::follow() {

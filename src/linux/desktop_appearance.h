@@ -34,10 +34,6 @@ struct GtkPreference {
 // Unknown values count as "no preference".
 std::optional<GtkPreference> gtk_preference_for(std::string_view key, GVariant* value);
 
-// The portal's colour-scheme value in the GNOME key's words: "prefer-dark",
-// "prefer-light", or "default" for no preference and unknown values.
-std::string color_scheme_name(guint32 portal_value);
-
 class DesktopAppearance {
 public:
     DesktopAppearance() = default;
