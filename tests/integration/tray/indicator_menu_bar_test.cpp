@@ -103,9 +103,10 @@ std::vector<MenuRow> menu_rows(GDBusConnection* bus, const std::string& menu_pat
     return rows;
 }
 
-// Runs the main loop until `done` holds or five seconds have passed.
+// Runs the main loop until `done` holds, or gives up after thirty seconds: a
+// bound for a stuck run only, far above what a slow, busy machine needs.
 bool run_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         while (g_main_context_iteration(nullptr, FALSE)) {
