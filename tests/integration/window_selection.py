@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The helper's command line can be selected and copied from the real window,
-so a user can run it by hand: signed in against the local fake service, the
-install sheet's "Show the command" shows the command box; a mouse drag across
-it selects the whole command line, and the copy pastes back the same text.
-Text outside the selectable places stays unselectable.
+"""The helper's command line and issue lines can be selected and copied from
+the real window, so a user can run the command by hand or pass a line on:
+signed in against the local fake service, a mouse drag across the Blocking
+card's issue line selects it whole; the install sheet's "Show the command"
+shows the command box, a drag across it selects the whole command line, and
+the copy pastes back the same text. Text outside the selectable places stays
+unselectable.
 
 The app runs from an installed layout in a scratch folder (bin/zevra beside
 share/zevra/helper/install.sh), so it offers the helper's install. Run inside
@@ -34,6 +36,9 @@ const heading = [...document.querySelectorAll('main.main section > h2')]
 heading.parentElement.querySelector('.card .btn').click();
 return null;
 """
+
+ISSUE = "main.main .row-stack .issue"
+TEXT = "return document.querySelector(arguments[0])?.textContent ?? null;"
 
 COMMAND = "return document.querySelector('.sheet pre.command')?.textContent ?? null;"
 
@@ -78,6 +83,13 @@ def check_command_copies(driver):
                                            "password": "focus-demo"})
     assert signed_in == {"ok": True, "value": None}, signed_in
     wait_until(driver, INSTALL_OFFERED, "the helper's install on the main screen")
+
+    # No helper here: the Blocking card says what that means, selectably.
+    issue = driver.script(TEXT, args=[ISSUE])
+    assert issue == "Apps and other browsers are not blocked on this Mac.", issue
+    assert drag_across(driver, ISSUE) == issue
+    assert drag_across(driver, "main.main .foot span") == ""
+
     driver.script(OPEN_INSTALL_SHEET)
     wait_until(driver, "return !!document.querySelector('.sheet button.link');",
                "the install sheet")
