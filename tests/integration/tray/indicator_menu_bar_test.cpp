@@ -277,6 +277,16 @@ private:
     FILE* output_ = nullptr;
 };
 
+// Starts following the desktop and waits for its first word on the colour
+// scheme: the portal's answer, or the GNOME key standing in for it.
+void follow_and_wait(DesktopAppearance& appearance) {
+    bool told = false;
+    const int listener = appearance.add_color_scheme_listener([&told] { told = true; });
+    appearance.follow();
+    EXPECT_TRUE(run_until([&] { return told; }));
+    appearance.remove_color_scheme_listener(listener);
+}
+
 // Waits until the indicator names an icon file in `ink`.
 bool shows_ink(GDBusConnection* bus, Ink ink) {
     return run_until([&] {
@@ -334,7 +344,7 @@ TEST_F(Indicator, InksTheIconByThePortalsColourScheme) {
         set_color_scheme(c.gnome_key);
         const SettingsPortal portal(bus, c.portal_settings);
         DesktopAppearance followed;
-        followed.follow();
+        follow_and_wait(followed);
         std::vector<std::string> clicked;
         auto item = IndicatorMenuBar(followed).build(menu_spec(clicked));
         ASSERT_TRUE(item.ok()) << item.error();
@@ -342,15 +352,18 @@ TEST_F(Indicator, InksTheIconByThePortalsColourScheme) {
     }
 }
 
+// As in the app, the item is built before the portal's answer arrives.
 TEST_F(Indicator, FollowsThePortalWhenTheDesktopSwitches) {
     set_color_scheme("default");
-    SettingsPortal portal(bus, {"--color-scheme", "1"});
+    SettingsPortal portal(bus, {"--color-scheme", "2"});
     appearance.follow();
     std::vector<std::string> clicked;
     auto item = menu_bar.build(menu_spec(clicked));
     ASSERT_TRUE(item.ok()) << item.error();
-    EXPECT_TRUE(shows_ink(bus, Ink::light));
+    EXPECT_TRUE(shows_ink(bus, Ink::dark));
 
+    portal.change("color-scheme", 1);
+    EXPECT_TRUE(shows_ink(bus, Ink::light));
     portal.change("color-scheme", 2);
     EXPECT_TRUE(shows_ink(bus, Ink::dark));
     // The GNOME key does not count while the portal answers.
