@@ -5,6 +5,7 @@
 #include <future>
 #include <iterator>
 
+#include "lib/config.h"
 #include "link_opener.h"
 #include "pending_store.h"
 #include "util/saturating.h"
@@ -28,7 +29,7 @@ bool means_no_server(const GError* error) {
            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED);
 }
 
-GVariant* notify_arguments(const NotificationRequest& request) {
+GVariant* notify_arguments(const NotificationRequest& request, const std::string& app_icon) {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     if (!request.url.empty()) {
@@ -40,7 +41,10 @@ GVariant* notify_arguments(const NotificationRequest& request) {
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "sound-name",
                           g_variant_new_string("message-new-instant"));
-    return g_variant_new("(susssasa{sv}i)", "Zevra", 0u, "", request.title.c_str(),
+    // The app's entry in the application list, by which the server names and
+    // groups the app's notifications.
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(bundle_id));
+    return g_variant_new("(susssasa{sv}i)", "Zevra", 0u, app_icon.c_str(), request.title.c_str(),
                          request.body.c_str(), &actions, &hints, -1);
 }
 
@@ -52,10 +56,11 @@ struct Posted {
 };
 
 std::optional<Posted> call_notify(GDBusConnection* connection,
-                                  const NotificationRequest& request, GError** error) {
+                                  const NotificationRequest& request,
+                                  const std::string& app_icon, GError** error) {
     GDBusMessage* call =
         g_dbus_message_new_method_call(server_name, server_path, server_interface, "Notify");
-    g_dbus_message_set_body(call, notify_arguments(request));
+    g_dbus_message_set_body(call, notify_arguments(request, app_icon));
     GDBusMessage* reply = g_dbus_connection_send_message_with_reply_sync(
         connection, call, G_DBUS_SEND_MESSAGE_FLAGS_NONE, answer_timeout_ms, nullptr, nullptr,
         error);
@@ -196,7 +201,7 @@ NotificationCenter::Presence NotificationCenter::presence() {
 std::int32_t NotificationCenter::post(const NotificationRequest& request) {
     if (!connection_) return no_server;
     GError* error = nullptr;
-    if (const auto posted = call_notify(connection_, request, &error)) {
+    if (const auto posted = call_notify(connection_, request, options_.app_icon, &error)) {
         if (!request.url.empty()) {
             std::lock_guard lock(mutex_);
             links_[{posted->server, posted->number}] = request.url;

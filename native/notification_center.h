@@ -43,6 +43,9 @@ struct CenterOptions {
     std::function<std::int64_t()> clock_ms = wall_clock_ms;
     std::vector<std::chrono::milliseconds> retry_waits{std::begin(post_retry_waits),
                                                        std::end(post_retry_waits)};
+    // The icon every notification shows: an icon theme name or an absolute
+    // file path; empty for none.
+    std::string app_icon{};
 };
 
 // Its own thread runs a GMainContext that receives the server's signals and

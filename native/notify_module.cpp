@@ -57,9 +57,11 @@ std::optional<std::int64_t> scheduled_second(double when) {
 
 void zevraNotifySetup() { NotificationCenter::shared(); }
 
-void zevraNotifySetupIn(const char* data_dir) {
-    if (!data_dir || !*data_dir) return zevraNotifySetup();
-    NotificationCenter::shared({.store = std::filesystem::path(data_dir) / pending_store_name});
+void zevraNotifySetupIn(const char* data_dir, const char* app_icon) {
+    CenterOptions options;
+    options.app_icon = text_or_empty(app_icon);
+    if (data_dir && *data_dir) options.store = std::filesystem::path(data_dir) / pending_store_name;
+    NotificationCenter::shared(std::move(options));
 }
 
 std::int32_t zevraNotifyStatus() {

@@ -6,7 +6,7 @@
 namespace zevra::native {
 
 void zevraNotifySetup();
-void zevraNotifySetupIn(const char* data_dir);
+void zevraNotifySetupIn(const char* data_dir, const char* app_icon);
 std::int32_t zevraNotifyStatus();
 std::int32_t zevraNotifyRequest();
 std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,

@@ -8,7 +8,9 @@ extern "C" {
 
 void zevra_notify_setup(void) { zevra::native::zevraNotifySetup(); }
 
-void zevra_notify_setup_in(const char* data_dir) { zevra::native::zevraNotifySetupIn(data_dir); }
+void zevra_notify_setup_in(const char* data_dir, const char* app_icon) {
+    zevra::native::zevraNotifySetupIn(data_dir, app_icon);
+}
 
 int32_t zevra_notify_status(void) { return zevra::native::zevraNotifyStatus(); }
 

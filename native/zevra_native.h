@@ -22,8 +22,10 @@ void zevra_notify_setup(void);
  * in a file of the app's data folder `data_dir` so they outlive the app: the
  * requests kept by an earlier run are taken up, those that came due while the
  * app was closed (up to a few hours ago) are delivered at once. NULL or ""
- * is zevra_notify_setup. Called instead of it, once, before any other call. */
-void zevra_notify_setup_in(const char* data_dir);
+ * keeps them in memory only. Every notification shows `app_icon`, an icon
+ * theme name or an absolute file path (NULL or "": none). Called instead of
+ * zevra_notify_setup, once, before any other call. */
+void zevra_notify_setup_in(const char* data_dir, const char* app_icon);
 
 /* -1 no notification center, 0 not determined (or no answer within 5 s),
  * 1 denied, 2 authorized. */

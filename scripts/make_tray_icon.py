@@ -16,8 +16,9 @@ ORIGIN = (SIZE - SQUARE) / 2      # its top-left corner
 UNIT = SQUARE / 24.0              # one unit of the mark's 24x24 view box
 RADIUS = 6.5 * UNIT
 STROKE = 2.5 * UNIT
-# The glyph: two parallel rising strokes, in view-box units.
-STROKES = [((7.5, 16.0), (11.5, 8.0)), ((12.5, 16.0), (16.5, 8.0))]
+# The glyph, the page mark's path "M8 8h8L8 16" in view-box units: a stroke
+# across the top and one back down to the left, meeting in a round join.
+STROKES = [((8.0, 8.0), (16.0, 8.0)), ((16.0, 8.0), (8.0, 16.0))]
 SAMPLES = 8
 
 

@@ -14,6 +14,22 @@ constexpr guint32 prefer_dark = 1;
 constexpr guint32 prefer_light = 2;
 constexpr guint32 reduce_motion = 1;
 
+// Frees the error of a call that got no answer; false when the call was
+// cancelled, as the app's reader is being destroyed.
+bool unanswered_not_cancelled(GError* error) {
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    return !cancelled;
+}
+
+// The portal's colour-scheme value in the GNOME key's words: "prefer-dark",
+// "prefer-light", or "default" for no preference and unknown values.
+std::string color_scheme_name(guint32 portal_value) {
+    if (portal_value == prefer_dark) return "prefer-dark";
+    if (portal_value == prefer_light) return "prefer-light";
+    return "default";
+}
+
 }  // namespace
 
 std::optional<GtkPreference> gtk_preference_for(std::string_view key, GVariant* value) {
@@ -33,8 +49,33 @@ std::optional<GtkPreference> gtk_preference_for(std::string_view key, GVariant* 
     return std::nullopt;
 }
 
-DesktopAppearance::DesktopAppearance() {
+void DesktopAppearance::follow() {
     g_bus_get(G_BUS_TYPE_SESSION, cancellable_, &DesktopAppearance::on_bus, this);
+}
+
+std::string DesktopAppearance::color_scheme() const {
+    if (portal_scheme_) return color_scheme_name(*portal_scheme_);
+    if (gnome_scheme_) return gnome_scheme_->current();
+    return "default";
+}
+
+int DesktopAppearance::add_color_scheme_listener(std::function<void()> listener) {
+    listeners_.emplace(next_listener_, std::move(listener));
+    return next_listener_++;
+}
+
+void DesktopAppearance::remove_color_scheme_listener(int id) { listeners_.erase(id); }
+
+void DesktopAppearance::color_scheme_changed() {
+    // A copy, so a listener may remove itself.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) listener();
+}
+
+void DesktopAppearance::fall_back_to_gnome_key() {
+    if (portal_scheme_ || gnome_scheme_) return;
+    gnome_scheme_ = std::make_unique<DesktopColorScheme>([this] { color_scheme_changed(); });
+    color_scheme_changed();
 }
 
 DesktopAppearance::~DesktopAppearance() {
@@ -49,7 +90,9 @@ void DesktopAppearance::on_bus(GObject*, GAsyncResult* result, gpointer self) {
     GDBusConnection* bus = g_bus_get_finish(result, &error);
     if (!bus) {
         // Without a session bus there is no portal: the theme's preferences stand.
-        g_clear_error(&error);
+        if (unanswered_not_cancelled(error)) {
+            static_cast<DesktopAppearance*>(self)->fall_back_to_gnome_key();
+        }
         return;
     }
     auto& appearance = *static_cast<DesktopAppearance*>(self);
@@ -74,7 +117,9 @@ void DesktopAppearance::on_read_all(GObject* bus, GAsyncResult* result, gpointer
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
     if (!reply) {
         // No portal (or one without these settings): the theme's preferences stand.
-        g_clear_error(&error);
+        if (unanswered_not_cancelled(error)) {
+            static_cast<DesktopAppearance*>(self)->fall_back_to_gnome_key();
+        }
         return;
     }
     auto& appearance = *static_cast<DesktopAppearance*>(self);
@@ -91,6 +136,8 @@ void DesktopAppearance::on_read_all(GObject* bus, GAsyncResult* result, gpointer
     }
     g_variant_unref(namespaces);
     g_variant_unref(reply);
+    // A portal without the colour scheme tells nothing of it.
+    appearance.fall_back_to_gnome_key();
 }
 
 void DesktopAppearance::on_setting_changed(GDBusConnection*, const gchar*, const gchar*,
@@ -106,12 +153,19 @@ void DesktopAppearance::on_setting_changed(GDBusConnection*, const gchar*, const
 
 void DesktopAppearance::apply(std::string_view key, GVariant* value) {
     const std::optional<GtkPreference> preference = gtk_preference_for(key, value);
-    GtkSettings* settings = gtk_settings_get_default();
-    if (!preference || !settings) return;
-    if (preference->value) {
-        g_object_set(settings, preference->property, gboolean(*preference->value), nullptr);
-    } else {
-        gtk_settings_reset_property(settings, preference->property);
+    if (!preference) return;
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        if (preference->value) {
+            g_object_set(settings, preference->property, gboolean(*preference->value), nullptr);
+        } else {
+            gtk_settings_reset_property(settings, preference->property);
+        }
+    }
+    if (key == "color-scheme") {
+        // The portal answers for the colour scheme from now on.
+        gnome_scheme_.reset();
+        portal_scheme_ = g_variant_get_uint32(value);
+        color_scheme_changed();
     }
 }
 

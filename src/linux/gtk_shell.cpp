@@ -30,8 +30,11 @@ void drop_work(gpointer work) { delete static_cast<std::function<void()>*>(work)
 
 }  // namespace
 
-GtkShell::GtkShell(const ShellConfig& config, bool automation)
-    : config_(config), automation_(automation), main_thread_(std::this_thread::get_id()) {}
+GtkShell::GtkShell(const ShellConfig& config, bool automation, DesktopAppearance& appearance)
+    : config_(config),
+      automation_(automation),
+      main_thread_(std::this_thread::get_id()),
+      appearance_(appearance) {}
 
 Result<void> GtkShell::build(ShellHandlers handlers) {
     handlers_ = std::move(handlers);
@@ -61,7 +64,7 @@ void GtkShell::on_startup(GApplication* application, gpointer self) {
     auto& shell = *static_cast<GtkShell*>(self);
     // Asked first, so the desktop's light or dark is usually known before
     // the page's first paint; it never holds up the window.
-    shell.appearance_ = std::make_unique<DesktopAppearance>();
+    shell.appearance_.follow();
     shell.create_window();
 }
 

@@ -33,8 +33,9 @@ struct ShellHandlers {
 class GtkShell final : public Shell {
 public:
     // In automation mode the app is not unique and its view can be driven by
-    // a WebDriver session.
-    GtkShell(const ShellConfig& config, bool automation);
+    // a WebDriver session. The first instance starts following the desktop's
+    // appearance as it starts up.
+    GtkShell(const ShellConfig& config, bool automation, DesktopAppearance& appearance);
     GtkShell(const GtkShell&) = delete;
     GtkShell& operator=(const GtkShell&) = delete;
 
@@ -78,7 +79,7 @@ private:
     ShellHandlers handlers_;
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;
-    std::unique_ptr<DesktopAppearance> appearance_;
+    DesktopAppearance& appearance_;
     std::unique_ptr<PageView> page_;
     std::unique_ptr<WindowButtons> buttons_;
     std::unique_ptr<CaretBlink> caret_;

@@ -9,7 +9,6 @@
 #include <map>
 
 #include "lib/config.h"
-#include "linux/desktop_color_scheme.h"
 #include "linux/tray_icon_ink.h"
 
 namespace zevra {
@@ -88,13 +87,15 @@ Result<IconFiles> write_icon_files(GdkPixbuf* icon) {
 class IndicatorItem : public MenuBarItem {
 public:
     IndicatorItem(GtkWidget* menu, std::map<std::string, GtkWidget*> items,
-                  AppIndicator* indicator, IconFiles icons, std::string tooltip)
+                  AppIndicator* indicator, IconFiles icons, std::string tooltip,
+                  DesktopAppearance& appearance)
         : menu_(menu),
           items_(std::move(items)),
           indicator_(indicator),
           icons_(std::move(icons)),
           tooltip_(std::move(tooltip)),
-          color_scheme_([this] { show_icon(); }) {
+          appearance_(appearance),
+          listener_(appearance.add_color_scheme_listener([this] { show_icon(); })) {
         show_icon();
     }
 
@@ -102,6 +103,7 @@ public:
     IndicatorItem& operator=(const IndicatorItem&) = delete;
 
     ~IndicatorItem() override {
+        appearance_.remove_color_scheme_listener(listener_);
         g_object_unref(indicator_);
         gtk_widget_destroy(menu_);
         g_object_unref(menu_);
@@ -120,7 +122,7 @@ public:
 private:
     // The icon in the ink that stands out on the desktop's panel.
     void show_icon() {
-        const auto& file = icons_.in(tray_ink_for(color_scheme_.current()));
+        const auto& file = icons_.in(tray_ink_for(appearance_.color_scheme()));
         app_indicator_set_icon_full(indicator_, file.c_str(), tooltip_.c_str());
     }
 
@@ -129,7 +131,8 @@ private:
     AppIndicator* indicator_;
     const IconFiles icons_;
     const std::string tooltip_;
-    DesktopColorScheme color_scheme_;
+    DesktopAppearance& appearance_;
+    const int listener_;
 };
 
 }  // namespace
@@ -169,7 +172,8 @@ Result<std::unique_ptr<MenuBarItem>> IndicatorMenuBar::build(const MenuBarSpec& 
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
 
     return std::unique_ptr<MenuBarItem>(std::make_unique<IndicatorItem>(
-        menu, std::move(items), indicator, std::move(icon_files).value(), spec.tooltip));
+        menu, std::move(items), indicator, std::move(icon_files).value(), spec.tooltip,
+        appearance_));
 }
 
 }  // namespace zevra

@@ -5,7 +5,8 @@
 namespace zevra {
 
 LinuxPlatform::LinuxPlatform(const ShellConfig& config, bool automation)
-    : shell(config, automation),
+    : shell(config, automation, appearance),
+      menu_bar(appearance),
       login_item(AutostartLoginItem::default_entry_file(), own_binary_path()) {}
 
 Platform LinuxPlatform::platform() {

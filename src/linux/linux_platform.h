@@ -16,6 +16,7 @@ struct LinuxPlatform {
 
     Platform platform();
 
+    DesktopAppearance appearance;  // the window and the tray follow the one reader
     GtkShell shell;
     IndicatorMenuBar menu_bar;
     AutostartLoginItem login_item;

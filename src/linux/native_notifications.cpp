@@ -1,11 +1,14 @@
 #include "linux/native_notifications.h"
 
+#include "linux/notification_icon.h"
+#include "linux/xdg_paths.h"
 #include "zevra_native.h"
 
 namespace zevra {
 
 void NativeNotifications::setup(const std::filesystem::path& data_dir) {
-    zevra_notify_setup_in(data_dir.c_str());
+    const std::string icon = notification_icon_for(own_binary_path());
+    zevra_notify_setup_in(data_dir.c_str(), icon.c_str());
 }
 
 std::int32_t NativeNotifications::status() { return zevra_notify_status(); }

@@ -59,7 +59,12 @@ void finish_script_call(GObject* view, GAsyncResult* result, gpointer) {
 
 PageView::PageView(const ShellConfig& config, bool automation, PageViewHandlers handlers)
     : config_(config), handlers_(std::move(handlers)) {
-    context_ = webkit_web_context_new();
+    // The page is built in and keeps nothing of its own in web storage, so
+    // WebKit keeps its data (storage, caches, HSTS, media keys) in memory
+    // only and writes no folders of its own beside the app's.
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
     webkit_web_context_register_uri_scheme(context_, scheme, &PageView::serve, this, nullptr);
     if (automation) {
         webkit_web_context_set_automation_allowed(context_, TRUE);

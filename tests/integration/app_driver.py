@@ -71,6 +71,28 @@ class WebDriver:
         self.request("POST", f"/session/{self.session}/element/{self.element(css)}/value",
                      {"text": text})
 
+    def perform(self, *sources):
+        """Runs input actions (W3C action sources) and lets go of every key
+        and button afterwards."""
+        self.request("POST", f"/session/{self.session}/actions", {"actions": list(sources)})
+        self.request("DELETE", f"/session/{self.session}/actions")
+
+    def drag(self, start, end):
+        """Presses the mouse's first button at `start` (x, y in the viewport),
+        moves to `end` and lets go, as a user selecting text does."""
+        def move(point, duration):
+            return {"type": "pointerMove", "origin": "viewport", "duration": duration,
+                    "x": round(point[0]), "y": round(point[1])}
+        self.perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                      "actions": [move(start, 0), {"type": "pointerDown", "button": 0},
+                                  move(end, 200), {"type": "pointerUp", "button": 0}]})
+
+    def chord(self, *keys):
+        """Presses the keys together (WebDriver key codes), then lets go."""
+        self.perform({"type": "key", "id": "keyboard",
+                      "actions": [{"type": "keyDown", "value": key} for key in keys]
+                      + [{"type": "keyUp", "value": key} for key in reversed(keys)]})
+
     def screenshot(self, path):
         """The page as the window shows it, as a PNG file."""
         picture = self.request("GET", f"/session/{self.session}/screenshot")

@@ -127,6 +127,31 @@ TEST_F(WithServer, PostsAtOnceWithTitleBodyAndLink) {
     EXPECT_FALSE(is_pending("now.4"));
 }
 
+// The server can show the app's icon and group its notifications under the
+// app's entry in the application list.
+TEST_F(WithServer, NotificationsCarryTheAppsIdentity) {
+    const struct {
+        std::string app_icon;
+    } cases[] = {{"app.zevra.desktop"}, {"/opt/zevra/build/app_icons/128.png"}, {""}};
+    for (const auto& c : cases) {
+        native::CenterOptions options;
+        options.app_icon = c.app_icon;
+        NotificationCenter center(options);
+        const std::string title = "Identity " + c.app_icon;
+        EXPECT_EQ(center.post({"identity", title, "", ""}), 0);
+        const auto call = server.wait_for_call(title, 5s);
+        ASSERT_TRUE(call.has_value()) << c.app_icon;
+        EXPECT_EQ(call->app_name, "Zevra");
+        EXPECT_EQ(call->app_icon, c.app_icon);
+        EXPECT_EQ(call->desktop_entry, "app.zevra.desktop");
+    }
+    // Through the C interface, the module's centre too.
+    EXPECT_EQ(zevra_notify_add("identity.c", "Identity C", "", "", 0), 0);
+    const auto call = server.wait_for_call("Identity C", 5s);
+    ASSERT_TRUE(call.has_value());
+    EXPECT_EQ(call->desktop_entry, "app.zevra.desktop");
+}
+
 TEST_F(WithServer, ARefusedNotificationGivesTheErrorsCode) {
     const struct {
         const char* error_name;

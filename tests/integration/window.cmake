@@ -47,6 +47,19 @@ add_test(NAME helper_status_files
   COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/helper_status_files.py
           --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(helper_status_files PROPERTIES TIMEOUT 180 LABELS "integration;window")
+# The helper's command line selected with the mouse and copied, from an
+# installed layout that offers the helper.
+add_test(NAME window_selection
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/window_selection.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
+# A session under a throwaway home leaves no web data beside the app's own.
+add_test(NAME window_web_data
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/window_web_data.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
+set_tests_properties(window_selection window_web_data PROPERTIES TIMEOUT 180
+                     LABELS "integration;window")
 
 # The desktop's light/dark and reduced-motion settings, served by a stand-in
 # for the Settings portal on the private bus, followed by the running page.

@@ -157,7 +157,11 @@ void TestNotificationServer::answer(const std::string& called, GVariant* paramet
             g_dbus_method_invocation_return_dbus_error(invocation, error_name.c_str(), "refused");
             return;
         }
-        Call call{0, app_name, summary, body, {}, wall_clock_ms()};
+        Call call{0, app_name, icon, summary, body, {}, {}, wall_clock_ms()};
+        const gchar* desktop_entry = nullptr;
+        if (g_variant_lookup(hints, "desktop-entry", "&s", &desktop_entry)) {
+            call.desktop_entry = desktop_entry;
+        }
         const gchar* action;
         while (g_variant_iter_loop(actions, "&s", &action)) call.actions.emplace_back(action);
         g_variant_iter_free(actions);

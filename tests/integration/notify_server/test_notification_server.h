@@ -21,7 +21,8 @@ class TestNotificationServer {
 public:
     struct Call {
         std::uint32_t server_id = 0;
-        std::string app_name, summary, body;
+        std::string app_name, app_icon, summary, body;
+        std::string desktop_entry;  // the hint, empty when not sent
         std::vector<std::string> actions;
         std::int64_t received_ms = 0;  // wall clock
     };

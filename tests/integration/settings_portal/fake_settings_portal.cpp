@@ -159,5 +159,8 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     g_main_loop_run(portal.loop);
+    g_io_channel_unref(input);
+    g_main_loop_unref(portal.loop);
+    g_object_unref(portal.connection);
     return 0;
 }

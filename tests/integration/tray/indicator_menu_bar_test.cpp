@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +23,9 @@
 
 namespace zevra {
 namespace {
+
+// The stand-in Settings portal's program, from the command line.
+std::string portal_program;
 
 constexpr const char* item_path = "/org/ayatana/NotificationItem/zevra";
 constexpr const char* item_interface = "org.kde.StatusNotifierItem";
@@ -96,9 +103,10 @@ std::vector<MenuRow> menu_rows(GDBusConnection* bus, const std::string& menu_pat
     return rows;
 }
 
-// Runs the main loop until `done` holds or five seconds have passed.
+// Runs the main loop until `done` holds, or gives up after thirty seconds: a
+// bound for a stuck run only, far above what a slow, busy machine needs.
 bool run_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         while (g_main_context_iteration(nullptr, FALSE)) {
@@ -129,11 +137,12 @@ protected:
     }
     void TearDown() override { g_clear_object(&bus); }
     GDBusConnection* bus = nullptr;
+    DesktopAppearance appearance;
+    IndicatorMenuBar menu_bar{appearance};
 };
 
 TEST_F(Indicator, PublishesItsMenuLabelAndClicks) {
     std::vector<std::string> clicked;
-    IndicatorMenuBar menu_bar;
     auto item = menu_bar.build(menu_spec(clicked));
     ASSERT_TRUE(item.ok()) << item.error();
 
@@ -205,10 +214,94 @@ void set_color_scheme(const char* scheme) {
     g_object_unref(settings);
 }
 
-TEST_F(Indicator, NamesAnIconFileInkedForTheDesktopsPanel) {
+// The stand-in Settings portal on the test's bus, serving the appearance
+// settings given on its command line; `change` switches one as the desktop
+// would. Stopped, and its name free again, when it goes.
+class SettingsPortal {
+public:
+    SettingsPortal(GDBusConnection* bus, std::vector<std::string> settings) : bus_(bus) {
+        std::vector<char*> argv{portal_program.data()};
+        for (std::string& word : settings) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int out = -1;
+        GError* error = nullptr;
+        if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                      nullptr, nullptr, &pid_, &in_, &out, nullptr, &error)) {
+            ADD_FAILURE() << "the stand-in portal did not start: " << error->message;
+            g_error_free(error);
+            return;
+        }
+        output_ = fdopen(out, "r");
+        EXPECT_EQ(next_line(), "ready");
+    }
+
+    ~SettingsPortal() {
+        if (pid_ <= 0) return;
+        close(in_);
+        waitpid(pid_, nullptr, 0);
+        std::fclose(output_);
+        EXPECT_TRUE(run_until([this] { return !owned(); }));
+    }
+
+    SettingsPortal(const SettingsPortal&) = delete;
+    SettingsPortal& operator=(const SettingsPortal&) = delete;
+
+    void change(const std::string& key, int value) {
+        const std::string line = key + " " + std::to_string(value) + "\n";
+        ASSERT_EQ(write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        EXPECT_EQ(next_line(), "changed " + key);
+    }
+
+private:
+    std::string next_line() {
+        char line[256] = {};
+        if (!std::fgets(line, sizeof line, output_)) return {};
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    bool owned() {
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", g_variant_new("(s)", "org.freedesktop.portal.Desktop"),
+            G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        gboolean has_owner = FALSE;
+        if (reply) g_variant_get(reply, "(b)", &has_owner), g_variant_unref(reply);
+        return has_owner;
+    }
+
+    GDBusConnection* bus_;
+    GPid pid_ = 0;
+    int in_ = -1;
+    FILE* output_ = nullptr;
+};
+
+// Starts following the desktop and waits for its first word on the colour
+// scheme: the portal's answer, or the GNOME key standing in for it.
+void follow_and_wait(DesktopAppearance& appearance) {
+    bool told = false;
+    const int listener = appearance.add_color_scheme_listener([&told] { told = true; });
+    appearance.follow();
+    EXPECT_TRUE(run_until([&] { return told; }));
+    appearance.remove_color_scheme_listener(listener);
+}
+
+// Waits until the indicator names an icon file in `ink`.
+bool shows_ink(GDBusConnection* bus, Ink ink) {
+    return run_until([&] {
+        const auto file = icon_file(bus);
+        return file && ink_of(*file) == ink;
+    });
+}
+
+// Where no Settings portal answers, the desktop's GNOME key tells the panel's
+// colour, followed while it changes.
+TEST_F(Indicator, WithoutAPortalInksTheIconByTheGnomeKey) {
     set_color_scheme("default");
+    appearance.follow();
     std::vector<std::string> clicked;
-    auto item = IndicatorMenuBar{}.build(menu_spec(clicked));
+    auto item = menu_bar.build(menu_spec(clicked));
     ASSERT_TRUE(item.ok()) << item.error();
 
     std::optional<std::filesystem::path> file;
@@ -221,19 +314,62 @@ TEST_F(Indicator, NamesAnIconFileInkedForTheDesktopsPanel) {
     EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
     g_object_unref(icon);
     // Stock panels are dark: a light picture.
-    EXPECT_EQ(ink_of(*file), Ink::light);
+    EXPECT_TRUE(shows_ink(bus, Ink::light));
 
     // The desktop switches to light and back while the app runs.
     set_color_scheme("prefer-light");
-    EXPECT_TRUE(run_until([&] {
-        file = icon_file(bus);
-        return file && ink_of(*file) == Ink::dark;
-    }));
+    EXPECT_TRUE(shows_ink(bus, Ink::dark));
     set_color_scheme("prefer-dark");
-    EXPECT_TRUE(run_until([&] {
-        file = icon_file(bus);
-        return file && ink_of(*file) == Ink::light;
-    }));
+    EXPECT_TRUE(shows_ink(bus, Ink::light));
+}
+
+// The Settings portal tells the panel's colour wherever one answers, whatever
+// the GNOME key says: dark ink only where the desktop prefers light.
+TEST_F(Indicator, InksTheIconByThePortalsColourScheme) {
+    const struct {
+        const char* gnome_key;
+        std::vector<std::string> portal_settings;
+        Ink ink;
+    } cases[] = {
+        {"default", {"--color-scheme", "2"}, Ink::dark},       // a light panel
+        {"prefer-light", {"--color-scheme", "1"}, Ink::light},  // a dark one
+        {"prefer-light", {"--color-scheme", "0"}, Ink::light},  // no preference
+        {"default", {"--color-scheme", "7"}, Ink::light},       // unknown value
+        // A portal that does not tell the colour scheme leaves it to the key.
+        {"prefer-light", {"--reduced-motion", "0"}, Ink::dark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.gnome_key) + " " + c.portal_settings[0] + " " +
+                     c.portal_settings[1]);
+        set_color_scheme(c.gnome_key);
+        const SettingsPortal portal(bus, c.portal_settings);
+        DesktopAppearance followed;
+        follow_and_wait(followed);
+        std::vector<std::string> clicked;
+        auto item = IndicatorMenuBar(followed).build(menu_spec(clicked));
+        ASSERT_TRUE(item.ok()) << item.error();
+        EXPECT_TRUE(shows_ink(bus, c.ink));
+    }
+}
+
+// As in the app, the item is built before the portal's answer arrives.
+TEST_F(Indicator, FollowsThePortalWhenTheDesktopSwitches) {
+    set_color_scheme("default");
+    SettingsPortal portal(bus, {"--color-scheme", "2"});
+    appearance.follow();
+    std::vector<std::string> clicked;
+    auto item = menu_bar.build(menu_spec(clicked));
+    ASSERT_TRUE(item.ok()) << item.error();
+    EXPECT_TRUE(shows_ink(bus, Ink::dark));
+
+    portal.change("color-scheme", 1);
+    EXPECT_TRUE(shows_ink(bus, Ink::light));
+    portal.change("color-scheme", 2);
+    EXPECT_TRUE(shows_ink(bus, Ink::dark));
+    // The GNOME key does not count while the portal answers.
+    set_color_scheme("prefer-light");
+    portal.change("color-scheme", 0);
+    EXPECT_TRUE(shows_ink(bus, Ink::light));
 }
 
 // The status icon the indicator library falls back to, once it has.
@@ -251,7 +387,7 @@ bool fell_back_to_a_status_icon() {
 // session) the library shows a status icon of its own instead.
 TEST_F(Indicator, FallsBackToAStatusIconWithoutAWatcher) {
     std::vector<std::string> clicked;
-    auto item = IndicatorMenuBar{}.build(menu_spec(clicked));
+    auto item = menu_bar.build(menu_spec(clicked));
     ASSERT_TRUE(item.ok()) << item.error();
     EXPECT_TRUE(run_until(fell_back_to_a_status_icon));
     // It follows the item's changes.
@@ -265,7 +401,7 @@ TEST_F(Indicator, ABrokenIconFailsTheBuild) {
     MenuBarSpec spec = menu_spec(clicked);
     const unsigned char broken[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
     spec.icon_png = broken;
-    const auto item = IndicatorMenuBar{}.build(spec);
+    const auto item = menu_bar.build(spec);
     ASSERT_FALSE(item.ok());
     EXPECT_TRUE(item.error().starts_with("the menu-bar icon image could not be decoded"))
         << item.error();
@@ -275,6 +411,9 @@ TEST_F(Indicator, ABrokenIconFailsTheBuild) {
 }  // namespace zevra
 
 int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--portal") zevra::portal_program = argv[i + 1];
+    }
     // The icon goes to the per-user runtime folder: a throwaway one here.
     const zevra::testing::TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
