@@ -2,6 +2,7 @@
 // dbus-run-session) and the test notification server.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -20,9 +21,13 @@
 
 #include "link_opener.h"
 #include "notification_center.h"
+#include "notify_module.h"
 #include "notify_server/test_notification_server.h"
 #include "pending_store.h"
+#include "platform/notification_module.h"
+#include "reminders/reminder_sync.h"
 #include "temp_dir.h"
+#include "time_texts.h"
 #include "zevra_native.h"
 
 namespace zevra {
@@ -285,6 +290,80 @@ TEST(ServerRestart, APostThatFailsAtItsSecondIsRetried) {
     server = std::make_unique<TestNotificationServer>();  // back a moment later
     EXPECT_TRUE(server->wait_for_call("Retried", 10s));
     EXPECT_TRUE(run_main_until([&] { return center.pending_ids().empty(); }, 5s));
+}
+
+// The module's bodies over one centre of the test's own, as the app reaches
+// the shared one through the C functions.
+class CentreModule : public NotificationModule {
+public:
+    explicit CentreModule(NotificationCenter& centre) : centre_(centre) {}
+    void setup(const std::filesystem::path&) override {}
+    std::int32_t status() override { return native::zevraNotifyStatus(centre_); }
+    std::int32_t request() override { return status(); }
+    std::int32_t add(const char* id, const char* title, const char* body, const char* url,
+                     double when) override {
+        return native::zevraNotifyAdd(centre_, id, title, body, url, when);
+    }
+    char* pending() override { return native::zevraNotifyPending(centre_); }
+    void cancel(const char* ids_json) override { native::zevraNotifyCancel(centre_, ids_json); }
+    void release(char* text) override { native::zevraNativeFree(text); }
+
+private:
+    NotificationCenter& centre_;
+};
+
+TEST(ServerRestart, AReminderRetriedWhileTheServerWasAwayIsShownOnce) {
+    TempDir data;
+    const std::int64_t second = unix_second() - 5;  // the reminder's second has just passed
+    // The centre's clock stands still, so its retry comes only when the test
+    // moves the clock on.
+    std::atomic<std::int64_t> centre_ms = second * 1000;
+    std::atomic<int> retries = 0;
+    NotificationCenter centre({.clock_ms = [&] { return centre_ms.load(); },
+                               .retry_waits = {1s, 1s, 1s},
+                               .on_retry = [&](const std::string&) { ++retries; }});
+    CentreModule module(centre);
+
+    Item item;
+    item.id = "standup";
+    item.title = "Stand-up";
+    item.reminders = {testing::time_text_at_millis(second * 1000)};
+    const std::string id = "zevra.reminder:standup:" + std::to_string(second);
+    // An earlier sync scheduled it and marked it; then the server went away
+    // before its second, so the post at the second finds no server.
+    centre.schedule({id, "Stand-up", "Reminder", "https://z.example/app?open=task:standup"},
+                    second);
+    ASSERT_TRUE(run_main_until([&] { return retries > 0; }, 10s));
+
+    // The server is back, the permission reads "allowed" and a full sync runs
+    // before the retry.
+    TestNotificationServer server;
+    std::mutex account;
+    const AccountHold hold = [&] { return std::unique_lock(account); };
+    const auto sync = [&] {
+        return reminder_sync_task(module, {{item}, data.path(), "https://z.example",
+                                           {{id, second}}, true, false}, hold);
+    };
+    const auto result = sync();
+    ASSERT_TRUE(result.plan);
+    EXPECT_TRUE(result.plan->cancel.empty());
+    EXPECT_TRUE(result.plan->due.empty());
+    EXPECT_EQ(result.handled, (Ledger{{id, second}}));
+    EXPECT_EQ(centre.pending_ids(), Ids{id});
+    EXPECT_TRUE(server.calls().empty());
+
+    centre_ms += 1000;  // the retry's time
+    const auto shown = server.wait_for_call("Stand-up", 10s);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(run_main_until([&] { return centre.pending_ids().empty(); }, 5s));
+    EXPECT_EQ(retries.load(), 1);
+
+    // The next sync neither withdraws nor delivers it again.
+    const auto after = sync();
+    ASSERT_TRUE(after.plan);
+    EXPECT_TRUE(after.plan->due.empty());
+    EXPECT_EQ(after.handled, (Ledger{{id, second}}));
+    EXPECT_EQ(server.calls().size(), 1u);
 }
 
 TEST(ServerRestart, ARequestGivenUpLeavesOneLine) {
