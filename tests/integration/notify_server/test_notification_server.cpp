@@ -54,6 +54,11 @@ bool bus_call(GDBusConnection* connection, const char* method, GVariant* argumen
     return result == 1;  // primary owner / released
 }
 
+gboolean quit_loop(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 TestNotificationServer::TestNotificationServer() {
@@ -76,7 +81,9 @@ TestNotificationServer::TestNotificationServer() {
 TestNotificationServer::~TestNotificationServer() {
     set_silent(false);
     bus_call(connection_, "ReleaseName", g_variant_new("(s)", name));
-    g_main_loop_quit(loop_);
+    // Quits from inside the loop: a quit sent before the thread has entered
+    // g_main_loop_run would be lost, and the join would wait for ever.
+    g_main_context_invoke(context_, quit_loop, loop_);
     thread_.join();
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
     g_object_unref(connection_);
