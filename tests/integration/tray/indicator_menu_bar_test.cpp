@@ -41,7 +41,7 @@ GVariant* call_self(GDBusConnection* bus, const char* path, const char* interfac
     } pending;
     g_dbus_connection_call(
         bus, g_dbus_connection_get_unique_name(bus), path, interface, method, parameters,
-        nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* waiting = static_cast<Pending*>(data);
             waiting->reply =
@@ -96,9 +96,10 @@ std::vector<MenuRow> menu_rows(GDBusConnection* bus, const std::string& menu_pat
     return rows;
 }
 
-// Runs the main loop until `done` holds or five seconds have passed.
+// Runs the main loop until `done` holds; the bound only ends a failing test,
+// so it is long enough for a loaded machine.
 bool run_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         while (g_main_context_iteration(nullptr, FALSE)) {
