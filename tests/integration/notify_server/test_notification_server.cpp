@@ -36,12 +36,6 @@ constexpr const char* introspection = R"(<node>
   </interface>
 </node>)";
 
-std::int64_t wall_clock_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Asks the bus for a name (or gives it back) and waits for the answer.
 bool bus_call(GDBusConnection* connection, const char* method, GVariant* arguments) {
     GVariant* reply = g_dbus_connection_call_sync(
@@ -164,7 +158,7 @@ void TestNotificationServer::answer(const std::string& called, GVariant* paramet
             g_dbus_method_invocation_return_dbus_error(invocation, error_name.c_str(), "refused");
             return;
         }
-        Call call{0, app_name, summary, body, {}, wall_clock_ms()};
+        Call call{0, app_name, summary, body, {}};
         const gchar* action;
         while (g_variant_iter_loop(actions, "&s", &action)) call.actions.emplace_back(action);
         g_variant_iter_free(actions);

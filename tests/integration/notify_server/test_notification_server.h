@@ -23,7 +23,6 @@ public:
         std::uint32_t server_id = 0;
         std::string app_name, summary, body;
         std::vector<std::string> actions;
-        std::int64_t received_ms = 0;  // wall clock
     };
 
     // Connects and owns the name; throws std::runtime_error when it cannot.
