@@ -236,7 +236,7 @@ TEST_F(WithServer, KeepsARequestForTheFarFuture) {
 }
 
 TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
-    const double when = unix_now() + 60;
+    const double when = unix_now() + 3600;  // kept however slowly the test runs
     ASSERT_EQ(zevra_notify_add("keep.a", "A", "", "", when), 0);
     ASSERT_EQ(zevra_notify_add("keep.b", "B", "", "", when), 0);
     for (const char* ignored : {"[]", "not json", "[1]", "{\"ids\":[\"keep.a\"]}",
@@ -252,7 +252,7 @@ TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
 }
 
 TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
-    ASSERT_EQ(zevra_notify_add("silent.kept", "Kept", "", "", unix_now() + 60), 0);
+    ASSERT_EQ(zevra_notify_add("silent.kept", "Kept", "", "", unix_now() + 3600), 0);
     server.set_silent(true);
 
     // Each question waits out its 5 s limit, so they are asked side by side.
