@@ -303,6 +303,7 @@ void NotificationCenter::settle(const Scheduled& attempted, std::int32_t code) {
             kept->next_try_ms =
                 saturating_add(options_.clock_ms(), options_.retry_waits[kept->failures].count());
             ++kept->failures;
+            if (options_.on_retry) options_.on_retry(kept->request.id);
             return;
         }
         std::fprintf(stderr, "zevra: gave up notification %s: no notification server took it\n",

@@ -39,13 +39,17 @@ std::int64_t wall_clock_ms();
 struct CenterOptions {
     // The file that keeps the scheduled requests across runs; none keeps them
     // in memory only.
-    std::optional<std::filesystem::path> store;
+    std::optional<std::filesystem::path> store{};
     std::function<std::int64_t()> clock_ms = wall_clock_ms;
     std::vector<std::chrono::milliseconds> retry_waits{std::begin(post_retry_waits),
                                                        std::end(post_retry_waits)};
     // The icon every notification shows: an icon theme name or an absolute
     // file path; empty for none.
     std::string app_icon{};
+    // Told, on the centre's thread and under its lock (so it must not call
+    // the centre), of each request whose post found no server and is to be
+    // tried again; tests follow the retries with it.
+    std::function<void(const std::string& id)> on_retry{};
 };
 
 // Its own thread runs a GMainContext that receives the server's signals and

@@ -34,8 +34,6 @@ constexpr std::int32_t not_determined = 0;
 constexpr std::int32_t authorized = 2;
 constexpr std::int32_t no_answer = -2;
 
-Presence center_presence() { return NotificationCenter::shared().presence(); }
-
 std::string text_or_empty(const char* text) { return text ? text : ""; }
 
 // Later seconds wait at this one (some 30 million years ahead), so every kept
@@ -64,8 +62,10 @@ void zevraNotifySetupIn(const char* data_dir, const char* app_icon) {
     NotificationCenter::shared(std::move(options));
 }
 
-std::int32_t zevraNotifyStatus() {
-    switch (center_presence()) {
+std::int32_t zevraNotifyStatus() { return zevraNotifyStatus(NotificationCenter::shared()); }
+
+std::int32_t zevraNotifyStatus(NotificationCenter& center) {
+    switch (center.presence()) {
         case Presence::absent: return no_center;
         case Presence::silent: return not_determined;
         case Presence::present: return authorized;
@@ -77,9 +77,13 @@ std::int32_t zevraNotifyRequest() { return zevraNotifyStatus(); }
 
 std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
                             const char* url, double when) {
+    return zevraNotifyAdd(NotificationCenter::shared(), id, title, body, url, when);
+}
+
+std::int32_t zevraNotifyAdd(NotificationCenter& center, const char* id, const char* title,
+                            const char* body, const char* url, double when) {
     NotificationRequest request{text_or_empty(id), text_or_empty(title), text_or_empty(body),
                                 text_or_empty(url)};
-    NotificationCenter& center = NotificationCenter::shared();
     if (const auto second = scheduled_second(when)) {
         switch (center.presence()) {
             case Presence::absent: return no_center;
@@ -92,10 +96,12 @@ std::int32_t zevraNotifyAdd(const char* id, const char* title, const char* body,
     return center.post(request);
 }
 
-char* zevraNotifyPending() {
+char* zevraNotifyPending() { return zevraNotifyPending(NotificationCenter::shared()); }
+
+char* zevraNotifyPending(NotificationCenter& center) {
     nlohmann::json ids = nlohmann::json::array();
-    if (center_presence() == Presence::present) {
-        for (const std::string& id : NotificationCenter::shared().pending_ids()) ids.push_back(id);
+    if (center.presence() == Presence::present) {
+        for (const std::string& id : center.pending_ids()) ids.push_back(id);
     }
     const std::string text = ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return strdup(text.c_str());
@@ -104,9 +110,13 @@ char* zevraNotifyPending() {
 // Withdraws from the module's own kept requests, so it asks the server
 // nothing and never waits.
 void zevraNotifyCancel(const char* ids_json) {
+    zevraNotifyCancel(NotificationCenter::shared(), ids_json);
+}
+
+void zevraNotifyCancel(NotificationCenter& center, const char* ids_json) {
     const auto ids = ids_json ? parse_id_list(ids_json) : std::nullopt;
     if (!ids || ids->empty()) return;
-    NotificationCenter::shared().cancel(*ids);
+    center.cancel(*ids);
 }
 
 void zevraNativeFree(char* text) { std::free(text); }

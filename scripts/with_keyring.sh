@@ -20,15 +20,10 @@ head -c 32 /dev/urandom | base64 |
   gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null &
 keyring_pid=$!
 
-# Wait until the daemon owns the Secret Service name on this bus.
-for _ in $(seq 100); do
-  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-     grep -q 'boolean true'; then
-    "$@"
-    exit $?
-  fi
-  sleep 0.1
-done
-echo "the keyring daemon did not start" >&2
-exit 1
+# Wait until the daemon owns the Secret Service name on this bus (told by the
+# bus, however slowly a loaded machine starts the daemon).
+if ! gdbus wait --session --timeout 45 org.freedesktop.secrets; then
+  echo "the keyring daemon did not start" >&2
+  exit 1
+fi
+"$@"

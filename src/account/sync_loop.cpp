@@ -109,7 +109,7 @@ void AccountSync::pass() {
 
     if (focus_step(copies) == Next::account_step) {
         if (full && state_.lock()->link == LinkState::connected) account_step(copies);
-        if (full && token_is_current(copies.token)) reminder_handoff();
+        if (full && token_is_current(copies.token)) reminder_handoff(copies.token);
         publish_state(app_);
     }
     ++pass_counter_;
@@ -136,14 +136,24 @@ bool AccountSync::token_is_current(const std::string& token) {
     return holds_token(*state_.lock(), token);
 }
 
-bool AccountSync::handle_sync_error(const ApiError& error, const std::string& api_base) {
+std::unique_lock<std::mutex> AccountSync::hold_account(const std::string& token) {
+    std::unique_lock account(state_.account_change);
+    if (!token_is_current(token)) account.unlock();
+    return account;
+}
+
+bool AccountSync::handle_sync_error(const ApiError& error, const PassCopies& copies) {
     if (error.kind != ApiErrorKind::Unauthorized) {
         auto locked = state_.lock();
         locked->link = LinkState::not_connected;
         locked->link_detail = error.message;
         return false;
     }
-    keychain_delete_task(app_.platform.keychain, api_base);
+    // As a sign-out by the user does: a sign-in that completes meanwhile lands
+    // before (and its token is left alone) or after, never in between.
+    const auto account = hold_account(copies.token);
+    if (!account.owns_lock()) return true;
+    keychain_delete_task(app_.platform.keychain, copies.api_base);
     auto locked = state_.lock();
     locked->token.reset();
     locked->link = LinkState::signed_out;
@@ -159,9 +169,9 @@ AccountSync::Next AccountSync::focus_step(const PassCopies& copies) {
                                          "/api/focus/state/", copies.token, std::nullopt);
     if (!focus) {
         if (!token_is_current(copies.token)) return Next::end_of_pass;
-        const bool signed_out = handle_sync_error(focus.error(), copies.api_base);
+        const bool token_gone = handle_sync_error(focus.error(), copies);
         publish_state(app_);
-        return signed_out ? Next::end_of_pass : Next::account_step;
+        return token_gone ? Next::end_of_pass : Next::account_step;
     }
     {
         auto locked = state_.lock();
@@ -185,7 +195,7 @@ void AccountSync::account_step(const PassCopies& copies) {
     auto me = api_request<Me>(*copies.http, copies.api_base, HttpMethod::GET, "/api/auth/me/",
                               copies.token, std::nullopt);
     if (!me) {
-        if (token_is_current(copies.token)) handle_sync_error(me.error(), copies.api_base);
+        if (token_is_current(copies.token)) handle_sync_error(me.error(), copies);
         return;
     }
     {
@@ -214,7 +224,7 @@ void AccountSync::snapshot_step(const PassCopies& copies) {
     auto snapshot = api_request<Snapshot>(*copies.http, copies.api_base, HttpMethod::GET,
                                           "/api/snapshot/", copies.token, std::nullopt);
     if (!snapshot) {
-        if (token_is_current(copies.token)) handle_sync_error(snapshot.error(), copies.api_base);
+        if (token_is_current(copies.token)) handle_sync_error(snapshot.error(), copies);
         return;
     }
     std::vector<Item> items;
@@ -229,7 +239,7 @@ void AccountSync::snapshot_step(const PassCopies& copies) {
     locked->snapshot_fetched_at = clock_.monotonic_now();
 }
 
-void AccountSync::reminder_handoff() {
+void AccountSync::reminder_handoff(const std::string& token) {
     ReminderSyncJob job;
     {
         auto locked = state_.lock();
@@ -242,11 +252,13 @@ void AccountSync::reminder_handoff() {
     }
     ReminderSyncResult result;
     try {
-        result = reminder_sync_task(app_.platform.notifications, std::move(job));
+        result = reminder_sync_task(app_.platform.notifications, std::move(job),
+                                    [&] { return hold_account(token); });
     } catch (...) {
         return;
     }
     auto locked = state_.lock();
+    if (!holds_token(*locked, token)) return;  // signed out or in again meanwhile
     locked->notifications = result.permission;
     locked->handled = std::move(result.handled);
     if (result.plan) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,11 +57,16 @@ private:
 
     bool refresh_notification_permission();
     bool token_is_current(const std::string& token);
-    bool handle_sync_error(const ApiError& error, const std::string& api_base);
+    // The account-change lock, owned only while `token` is still the one in
+    // AppState: sign-in and sign-out wait for it to be released.
+    std::unique_lock<std::mutex> hold_account(const std::string& token);
+    // True when the pass's token is no longer in force: this call signed the
+    // user out, or a sign-in or sign-out replaced the token meanwhile.
+    bool handle_sync_error(const ApiError& error, const PassCopies& copies);
     Next focus_step(const PassCopies& copies);
     void account_step(const PassCopies& copies);
     void snapshot_step(const PassCopies& copies);
-    void reminder_handoff();
+    void reminder_handoff(const std::string& token);
 
     App& app_;
     AppState& state_;

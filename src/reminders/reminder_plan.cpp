@@ -57,11 +57,17 @@ ReminderPlan plan_reminders(const std::vector<Item>& items, std::int64_t now,
                             const Ledger& handled, const std::set<std::string>& pending,
                             bool hour12) {
     ReminderPlan plan;
+    // A pending request whose time has come is being handed to the centre
+    // (one whose server was away is tried again for a while): it is neither
+    // withdrawn nor delivered a second time.
+    std::set<std::string> wanted;
     for (const Item& item : items) {
         if (!takes_reminders(item)) continue;
         for (PlannedReminder& reminder : item_reminders(item, hour12)) {
             if (reminder.at > now) {
                 plan.upcoming.push_back(std::move(reminder));
+            } else if (pending.contains(reminder.id)) {
+                wanted.insert(reminder.id);
             } else if (reminder.at >= now - due_window_seconds && !handled.contains(reminder.id)) {
                 plan.due.push_back(std::move(reminder));
             }
@@ -70,7 +76,6 @@ ReminderPlan plan_reminders(const std::vector<Item>& items, std::int64_t now,
     order_reminders(plan.upcoming);
     order_reminders(plan.due);
 
-    std::set<std::string> wanted;
     const std::size_t scheduled = std::min(plan.upcoming.size(), scheduled_reminder_limit);
     for (std::size_t i = 0; i < scheduled; ++i) {
         const PlannedReminder& reminder = plan.upcoming[i];

@@ -34,7 +34,7 @@ struct PlannedReminder {
 
 struct ReminderPlan {
     std::vector<PlannedReminder> to_add;    // the first 60 upcoming not yet pending
-    std::vector<PlannedReminder> due;       // passed at most 300 s ago, not handled
+    std::vector<PlannedReminder> due;       // passed at most 300 s ago, not handled or pending
     std::vector<std::string> cancel;        // pending reminder ids no longer wanted
     std::vector<PlannedReminder> upcoming;  // every reminder after now
     bool operator==(const ReminderPlan&) const = default;

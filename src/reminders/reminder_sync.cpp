@@ -27,7 +27,8 @@ bool hand_over(NotificationModule& module, const std::vector<PlannedReminder>& r
 
 }  // namespace
 
-ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job) {
+ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job,
+                                      const AccountHold& hold_account) {
     const NotificationPermission permission = read_notification_permission(module);
     const std::int64_t now = instant_now().seconds;
     if (!job.enabled) return {std::nullopt, permission, std::move(job.handled)};
@@ -39,6 +40,9 @@ ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJo
 
     const std::set<std::string> pending = notify_pending(module);
     ReminderPlan plan = plan_reminders(job.items, now, job.handled, pending, job.hour12);
+    // The questions above may have waited long enough for a sign-out to end.
+    const std::unique_lock account = hold_account();
+    if (!account.owns_lock()) return {std::move(plan), permission, std::move(job.handled)};
     notify_cancel(module, plan.cancel);
 
     // Marked before sending, so a reminder handed over is never also due later.

@@ -2,6 +2,8 @@
 // Makes the notification centre match the reminder plan and keeps the ledger.
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,13 +32,21 @@ struct ReminderSyncResult {
     Ledger handled;                    // changed only while notifications are allowed
 };
 
+// Holds on to the account the job was made for while the notification centre
+// is changed for it, so that no sign-out or sign-in lands in between; a lock
+// that owns nothing when that account has gone meanwhile.
+using AccountHold = std::function<std::unique_lock<std::mutex>()>;
+
 // Ledger entries whose reminder time is older than this many seconds go.
 inline constexpr std::int64_t ledger_keep_seconds = 172800;
 
 // Blocking: reads the permission, plans, and while notifications are allowed
 // withdraws stale reminders, records and saves what it hands over, then
-// schedules and delivers through `module`. Takes no lock; the caller stores
-// the result in AppState.
-ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job);
+// schedules and delivers through `module`. The centre is changed only under
+// `hold_account`: when the job's account has gone by then, nothing is changed
+// and the job's ledger comes back as it was. The caller stores the result in
+// AppState.
+ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job,
+                                      const AccountHold& hold_account);
 
 }  // namespace zevra

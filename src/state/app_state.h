@@ -100,9 +100,11 @@ public:
     WakeSignal account_wake;
     WakeSignal helper_wake;
 
-    // Held by a sign-out from its start to its end and by a sign-in while it
-    // takes effect, so that neither lands in the middle of the other. Taken
-    // before the lock above, never while holding it.
+    // Held by a sign-out from its start to its end, by a sign-in while it
+    // takes effect, and by the account sync loop while it signs the user out
+    // or changes the notification centre for the account, so that none lands
+    // in the middle of another. Taken before the lock above, never while
+    // holding it.
     std::mutex account_change;
 
     // Signals `account_wake`, then `helper_wake`.

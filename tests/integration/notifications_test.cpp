@@ -2,6 +2,7 @@
 // dbus-run-session) and the test notification server.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -20,9 +21,13 @@
 
 #include "link_opener.h"
 #include "notification_center.h"
+#include "notify_module.h"
 #include "notify_server/test_notification_server.h"
 #include "pending_store.h"
+#include "platform/notification_module.h"
+#include "reminders/reminder_sync.h"
 #include "temp_dir.h"
+#include "time_texts.h"
 #include "zevra_native.h"
 
 namespace zevra {
@@ -82,6 +87,57 @@ double unix_now() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+// A centre's clock that stands still until the test moves it, so whether a
+// request is due never depends on how fast the test runs. It counts how often
+// the centre has read it, so a test can wait until the centre has looked at
+// the time it shows.
+class ManualClock {
+public:
+    explicit ManualClock(std::int64_t ms) : ms_(ms) {}
+    std::function<std::int64_t()> reader() {
+        return [this] {
+            ++reads_;
+            return ms_.load();
+        };
+    }
+    void set(std::int64_t ms) { ms_ = ms; }
+    void advance(std::chrono::milliseconds by) { ms_ += by.count(); }
+    int reads() const { return reads_; }
+
+private:
+    std::atomic<std::int64_t> ms_;
+    std::atomic<int> reads_ = 0;
+};
+
+std::int64_t unix_second() { return wall_clock_ms() / 1000; }
+
+// The module's bodies over one centre of the test's own, as the app reaches
+// the shared one through the C functions.
+class CentreModule : public NotificationModule {
+public:
+    explicit CentreModule(NotificationCenter& centre) : centre_(centre) {}
+    void setup(const std::filesystem::path&) override {}
+    std::int32_t status() override { return native::zevraNotifyStatus(centre_); }
+    std::int32_t request() override { return status(); }
+    std::int32_t add(const char* id, const char* title, const char* body, const char* url,
+                     double when) override {
+        return native::zevraNotifyAdd(centre_, id, title, body, url, when);
+    }
+    char* pending() override { return native::zevraNotifyPending(centre_); }
+    void cancel(const char* ids_json) override { native::zevraNotifyCancel(centre_, ids_json); }
+    void release(char* text) override { native::zevraNativeFree(text); }
+
+    Ids pending_ids() {
+        char* text = pending();
+        const std::string json = text;
+        release(text);
+        return nlohmann::json::parse(json).get<Ids>();
+    }
+
+private:
+    NotificationCenter& centre_;
+};
 
 // Runs first: no server has owned the name on this bus yet.
 TEST(NativeNotifications, WithoutAServerThereIsNoCenter) {
@@ -169,18 +225,30 @@ TEST_F(WithServer, ARefusedNotificationGivesTheErrorsCode) {
 }
 
 TEST_F(WithServer, KeepsAFutureRequestUntilItsSecond) {
-    const double when = std::floor(unix_now()) + 2.9;
-    EXPECT_EQ(zevra_notify_add("later.1", "Later", "b", "", when), 0);
-    EXPECT_TRUE(is_pending("later.1"));
+    // A minute ahead, so the module schedules it however slowly the test runs;
+    // the centre's clock stands a tenth of a second before that second.
+    const double when = unix_now() + 60.7;
+    const auto second = static_cast<std::int64_t>(std::floor(when));
+    ManualClock clock(second * 1000 - 100);
+    NotificationCenter centre({.clock_ms = clock.reader()});
+    CentreModule module(centre);
+
+    EXPECT_EQ(module.add("later.1", "Later", "b", "", when), 0);
+    EXPECT_EQ(module.pending_ids(), Ids{"later.1"});
+    // Never before its second: the centre has looked at its clock again
+    // since (its timer fired) and still holds the request.
+    const int reads = clock.reads();
+    ASSERT_TRUE(run_main_until([&] { return clock.reads() >= reads + 3; }, 10s));
+    EXPECT_EQ(module.pending_ids(), Ids{"later.1"});
     EXPECT_TRUE(server.calls().empty());
 
-    const auto call = server.wait_for_call("Later", 6s);
+    clock.set(second * 1000);
+    const auto call = server.wait_for_call("Later", 10s);
     ASSERT_TRUE(call);
-    // Never before its wall-clock second. (How soon after it depends on the
-    // machine's load, so it is not measured here.)
-    EXPECT_GE(call->received_ms, static_cast<std::int64_t>(std::floor(when)) * 1000);
+    EXPECT_EQ(call->body, "b");
     // Pending until the server has answered that it took it.
-    EXPECT_TRUE(run_main_until([] { return !is_pending("later.1"); }, 5s));
+    EXPECT_TRUE(run_main_until([&] { return module.pending_ids().empty(); }, 10s));
+    EXPECT_EQ(server.calls().size(), 1u);
 }
 
 TEST_F(WithServer, KeepsARequestForTheFarFuture) {
@@ -193,7 +261,7 @@ TEST_F(WithServer, KeepsARequestForTheFarFuture) {
 }
 
 TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
-    const double when = unix_now() + 60;
+    const double when = unix_now() + 3600;  // kept however slowly the test runs
     ASSERT_EQ(zevra_notify_add("keep.a", "A", "", "", when), 0);
     ASSERT_EQ(zevra_notify_add("keep.b", "B", "", "", when), 0);
     for (const char* ignored : {"[]", "not json", "[1]", "{\"ids\":[\"keep.a\"]}",
@@ -209,7 +277,7 @@ TEST_F(WithServer, CancelsOnlyWithAListOfIds) {
 }
 
 TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
-    ASSERT_EQ(zevra_notify_add("silent.kept", "Kept", "", "", unix_now() + 60), 0);
+    ASSERT_EQ(zevra_notify_add("silent.kept", "Kept", "", "", unix_now() + 3600), 0);
     server.set_silent(true);
 
     // Each question waits out its 5 s limit, so they are asked side by side.
@@ -237,6 +305,7 @@ TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
 
 TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {
     zevra::native::set_link_opener(record_opened);
+    forget_opened_links();
     ASSERT_EQ(zevra_notify_add("link.mail", "Mail", "", "mailto:a@z.example", 0), 0);
     ASSERT_EQ(zevra_notify_add("link.web", "Web", "", "HTTPS://z.example/app?open=task:a", 0), 0);
     const auto mail = server.wait_for_call("Mail", 1s);
@@ -247,19 +316,16 @@ TEST_F(WithServer, ADefaultActionOpensOnlyWebLinks) {
     server.invoke_action(mail->server_id, "default");
     server.invoke_action(web->server_id, "default");
 
-    EXPECT_TRUE(run_main_until([] { return !opened_links().empty(); }, 3s));
-    // Give a wrongly opened link the same chance to arrive.
-    run_main_until([] { return false; }, 200ms);
+    // Clicks are handled in order, so a wrongly opened link would come first.
+    EXPECT_TRUE(run_main_until([] { return !opened_links().empty(); }, 10s));
     EXPECT_EQ(opened_links(), std::vector<std::string>{"HTTPS://z.example/app?open=task:a"});
     zevra::native::set_link_opener(nullptr);
 }
 
-// The app started again `ahead` later than now.
-std::function<std::int64_t()> clock_ahead(std::chrono::milliseconds ahead) {
-    return [ahead] { return wall_clock_ms() + ahead.count(); };
+// A clock that always reads `ms`.
+std::function<std::int64_t()> clock_at(std::int64_t ms) {
+    return [ms] { return ms; };
 }
-
-std::int64_t unix_second() { return wall_clock_ms() / 1000; }
 
 // A centre that retries a failed post after these (short) waits.
 native::CenterOptions retrying_after(std::vector<std::chrono::milliseconds> waits) {
@@ -272,8 +338,9 @@ TEST_F(WithServer, ScheduledRequestsOutliveTheApp) {
     TempDir data;
     const auto store = data / native::pending_store_name;
     const std::int64_t now = unix_second();
+    const std::int64_t five_hours_later_ms = (now + 5 * 3600) * 1000;
     {
-        NotificationCenter first({.store = store});
+        NotificationCenter first({.store = store, .clock_ms = clock_at(now * 1000)});
         first.schedule({"stale", "Stale", "", ""}, now + 60);
         first.schedule({"due", "Due", "Body", "https://z.example/due"}, now + 3 * 3600);
         first.schedule({"later", "Later", "", ""}, now + 10 * 3600);
@@ -281,7 +348,7 @@ TEST_F(WithServer, ScheduledRequestsOutliveTheApp) {
     EXPECT_TRUE(server.calls().empty());
 
     auto second = std::make_unique<NotificationCenter>(
-        native::CenterOptions{.store = store, .clock_ms = clock_ahead(5h)});
+        native::CenterOptions{.store = store, .clock_ms = clock_at(five_hours_later_ms)});
     // Two hours overdue: shown at once. Five hours overdue: too late, dropped.
     const auto due = server.wait_for_call("Due", 5s);
     ASSERT_TRUE(due);
@@ -292,24 +359,84 @@ TEST_F(WithServer, ScheduledRequestsOutliveTheApp) {
     second->cancel({"later"});
     EXPECT_TRUE(second->pending_ids().empty());
     second.reset();
-    NotificationCenter third({.store = store, .clock_ms = clock_ahead(5h)});
+    NotificationCenter third({.store = store, .clock_ms = clock_at(five_hours_later_ms)});
     EXPECT_TRUE(third.pending_ids().empty());  // the withdrawal was kept too
 }
 
 TEST(ServerRestart, APostThatFailsAtItsSecondIsRetried) {
     auto server = std::make_unique<TestNotificationServer>();
-    NotificationCenter center(retrying_after(std::vector(40, 250ms)));
     const std::int64_t second = unix_second() + 2;
+    ManualClock clock(second * 1000 - 100);
+    std::atomic<int> retries = 0;
+    NotificationCenter center({.clock_ms = clock.reader(),
+                               .retry_waits = {250ms, 250ms},
+                               .on_retry = [&](const std::string&) { ++retries; }});
     center.schedule({"retried", "Retried", "", ""}, second);
 
     server.reset();  // gone when the second comes
-    std::this_thread::sleep_until(std::chrono::system_clock::time_point(
-        std::chrono::seconds(second + 1)));
+    clock.set(second * 1000);
+    ASSERT_TRUE(run_main_until([&] { return retries > 0; }, 10s));
     EXPECT_EQ(center.pending_ids(), Ids{"retried"});  // still kept while it is retried
 
-    server = std::make_unique<TestNotificationServer>();  // back a moment later
+    server = std::make_unique<TestNotificationServer>();  // back before the retry
+    clock.advance(250ms);
     EXPECT_TRUE(server->wait_for_call("Retried", 10s));
-    EXPECT_TRUE(run_main_until([&] { return center.pending_ids().empty(); }, 5s));
+    EXPECT_TRUE(run_main_until([&] { return center.pending_ids().empty(); }, 10s));
+    EXPECT_EQ(retries.load(), 1);
+}
+
+TEST(ServerRestart, AReminderRetriedWhileTheServerWasAwayIsShownOnce) {
+    TempDir data;
+    const std::int64_t second = unix_second() - 5;  // the reminder's second has just passed
+    // The centre's clock stands still, so its retry comes only when the test
+    // moves the clock on.
+    ManualClock clock(second * 1000);
+    std::atomic<int> retries = 0;
+    NotificationCenter centre({.clock_ms = clock.reader(),
+                               .retry_waits = {1s, 1s, 1s},
+                               .on_retry = [&](const std::string&) { ++retries; }});
+    CentreModule module(centre);
+
+    Item item;
+    item.id = "standup";
+    item.title = "Stand-up";
+    item.reminders = {testing::time_text_at_millis(second * 1000)};
+    const std::string id = "zevra.reminder:standup:" + std::to_string(second);
+    // An earlier sync scheduled it and marked it; then the server went away
+    // before its second, so the post at the second finds no server.
+    centre.schedule({id, "Stand-up", "Reminder", "https://z.example/app?open=task:standup"},
+                    second);
+    ASSERT_TRUE(run_main_until([&] { return retries > 0; }, 10s));
+
+    // The server is back, the permission reads "allowed" and a full sync runs
+    // before the retry.
+    TestNotificationServer server;
+    std::mutex account;
+    const AccountHold hold = [&] { return std::unique_lock(account); };
+    const auto sync = [&] {
+        return reminder_sync_task(module, {{item}, data.path(), "https://z.example",
+                                           {{id, second}}, true, false}, hold);
+    };
+    const auto result = sync();
+    ASSERT_TRUE(result.plan);
+    EXPECT_TRUE(result.plan->cancel.empty());
+    EXPECT_TRUE(result.plan->due.empty());
+    EXPECT_EQ(result.handled, (Ledger{{id, second}}));
+    EXPECT_EQ(centre.pending_ids(), Ids{id});
+    EXPECT_TRUE(server.calls().empty());
+
+    clock.advance(1s);  // the retry's time
+    const auto shown = server.wait_for_call("Stand-up", 10s);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(run_main_until([&] { return centre.pending_ids().empty(); }, 5s));
+    EXPECT_EQ(retries.load(), 1);
+
+    // The next sync neither withdraws nor delivers it again.
+    const auto after = sync();
+    ASSERT_TRUE(after.plan);
+    EXPECT_TRUE(after.plan->due.empty());
+    EXPECT_EQ(after.handled, (Ledger{{id, second}}));
+    EXPECT_EQ(server.calls().size(), 1u);
 }
 
 TEST(ServerRestart, ARequestGivenUpLeavesOneLine) {

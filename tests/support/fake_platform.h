@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -120,6 +121,18 @@ public:
     std::mutex mutex;
     std::map<std::pair<std::string, std::string>, std::string> items;
     std::optional<std::int32_t> add_status, update_status, copy_status, remove_status;
+};
+
+// A keychain whose removal waits until the test lets it go, so a sign-in can
+// be made to complete while a sign-out is removing the item.
+class GatedKeychain : public FakeKeychain {
+public:
+    std::int32_t remove(const std::string& service, const std::string& account) override {
+        entered.set_value();
+        released.get_future().wait();
+        return FakeKeychain::remove(service, account);
+    }
+    std::promise<void> entered, released;
 };
 
 // A notification module with a scripted status and a record of every call.

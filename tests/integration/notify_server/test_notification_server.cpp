@@ -36,12 +36,6 @@ constexpr const char* introspection = R"(<node>
   </interface>
 </node>)";
 
-std::int64_t wall_clock_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Asks the bus for a name (or gives it back) and waits for the answer.
 bool bus_call(GDBusConnection* connection, const char* method, GVariant* arguments) {
     GVariant* reply = g_dbus_connection_call_sync(
@@ -52,6 +46,11 @@ bool bus_call(GDBusConnection* connection, const char* method, GVariant* argumen
     g_variant_get(reply, "(u)", &result);
     g_variant_unref(reply);
     return result == 1;  // primary owner / released
+}
+
+gboolean quit_loop(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -76,7 +75,9 @@ TestNotificationServer::TestNotificationServer() {
 TestNotificationServer::~TestNotificationServer() {
     set_silent(false);
     bus_call(connection_, "ReleaseName", g_variant_new("(s)", name));
-    g_main_loop_quit(loop_);
+    // Quits from inside the loop: a quit sent before the thread has entered
+    // g_main_loop_run would be lost, and the join would wait for ever.
+    g_main_context_invoke(context_, quit_loop, loop_);
     thread_.join();
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
     g_object_unref(connection_);
@@ -157,7 +158,7 @@ void TestNotificationServer::answer(const std::string& called, GVariant* paramet
             g_dbus_method_invocation_return_dbus_error(invocation, error_name.c_str(), "refused");
             return;
         }
-        Call call{0, app_name, icon, summary, body, {}, {}, wall_clock_ms()};
+        Call call{0, app_name, icon, summary, body, {}, {}};
         const gchar* desktop_entry = nullptr;
         if (g_variant_lookup(hints, "desktop-entry", "&s", &desktop_entry)) {
             call.desktop_entry = desktop_entry;

@@ -24,7 +24,6 @@ public:
         std::string app_name, app_icon, summary, body;
         std::string desktop_entry;  // the hint, empty when not sent
         std::vector<std::string> actions;
-        std::int64_t received_ms = 0;  // wall clock
     };
 
     // Connects and owns the name; throws std::runtime_error when it cannot.

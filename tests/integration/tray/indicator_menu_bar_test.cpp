@@ -48,7 +48,7 @@ GVariant* call_self(GDBusConnection* bus, const char* path, const char* interfac
     } pending;
     g_dbus_connection_call(
         bus, g_dbus_connection_get_unique_name(bus), path, interface, method, parameters,
-        nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* waiting = static_cast<Pending*>(data);
             waiting->reply =

@@ -223,22 +223,10 @@ TEST(SignOut, CompletesWhateverTheServiceKeychainAndNotificationsAnswer) {
     }
 }
 
-// A keychain whose removal waits until the test lets it go, so a sign-in can
-// be made to complete while a sign-out is in its cleanup.
-class GatedKeychain : public testing::FakeKeychain {
-public:
-    std::int32_t remove(const std::string& service, const std::string& account) override {
-        entered.set_value();
-        released.get_future().wait();
-        return FakeKeychain::remove(service, account);
-    }
-    std::promise<void> entered, released;
-};
-
 TEST(SignOut, ASignInCompletingMeanwhileTakesEffectAfterIt) {
     FakeService service;
     Bench bench(service.base_url());
-    GatedKeychain keychain;
+    testing::GatedKeychain keychain;
     keychain.items = bench.test.keychain.items;
     testing::TestApp& t = bench.test;
     App app{Platform{t.shell, t.menu_bar, t.login_item, t.opener, keychain, t.notifications}};

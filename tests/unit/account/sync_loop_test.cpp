@@ -1,17 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "account/sign_in.h"
+#include "account/sign_out.h"
 #include "account/sync_loop.h"
 #include "api/http_client.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "lib/config.h"
 #include "temp_dir.h"
+#include "util/json_id_list.h"
 
 namespace zevra {
 namespace {
@@ -301,6 +312,107 @@ TEST_F(AccountSyncTest, AMissingOrUnreadableServiceTimeKeepsTheClockOffset) {
         sync->pass();
         EXPECT_EQ(data().clock_offset_ms, 1234) << focus;
     }
+}
+
+// A notification centre that keeps what is scheduled ahead until it is
+// withdrawn, and whose status question number `held_question` (counted from
+// 1) waits until the test lets it go.
+class SlowCentre : public testing::FakeNotifications {
+public:
+    std::int32_t status() override {
+        if (++questions == held_question) {
+            entered.set_value();
+            released.get_future().wait();
+        }
+        return FakeNotifications::status();
+    }
+    std::int32_t add(const char* id, const char* title, const char* body, const char* url,
+                     double when) override {
+        std::lock_guard lock(kept_mutex);
+        if (when > 0) kept.insert(id);
+        return FakeNotifications::add(id, title, body, url, when);
+    }
+    char* pending() override {
+        std::lock_guard lock(kept_mutex);
+        return strdup(nlohmann::json(kept).dump().c_str());
+    }
+    void cancel(const char* ids_json) override {
+        std::lock_guard lock(kept_mutex);
+        if (const auto ids = parse_id_list(ids_json)) {
+            for (const auto& id : *ids) kept.erase(id);
+        }
+    }
+    std::set<std::string> scheduled() {
+        std::lock_guard lock(kept_mutex);
+        return kept;
+    }
+
+    std::atomic<int> questions = 0;
+    int held_question = 0;
+    std::promise<void> entered, released;
+
+private:
+    std::mutex kept_mutex;
+    std::set<std::string> kept;
+};
+
+TEST_F(AccountSyncTest, ASignOutWhileTheReminderSyncWaitsLeavesNothingOfTheAccountScheduled) {
+    SlowCentre centre;
+    testing::TestApp& t = test;
+    App app{Platform{t.shell, t.menu_bar, t.login_item, t.opener, t.keychain, centre}};
+    app.state = t.app.state;
+    AccountSync slow(app, clock);
+    slow.start();  // asks the status once
+    // The pass asks once for the permission, then the reminder sync asks.
+    centre.held_question = centre.questions + 2;
+
+    auto passing = std::async(std::launch::async, [&] { slow.pass(); });
+    centre.entered.get_future().wait();
+    auto signing_out = std::async(std::launch::async, [&] { sign_out(app); });
+    const bool signed_out = signing_out.wait_for(30s) == std::future_status::ready;
+    centre.released.set_value();
+    passing.get();
+    signing_out.get();
+    ASSERT_TRUE(signed_out) << "the sign-out waited for the status question";
+
+    EXPECT_TRUE(centre.scheduled().empty());
+    EXPECT_TRUE(centre.added.empty());
+    const AppData d = data();
+    EXPECT_EQ(d.link, LinkState::signed_out);
+    EXPECT_EQ(d.reminders_upcoming, 0u);
+    EXPECT_FALSE(d.next_reminder);
+    EXPECT_FALSE(std::filesystem::exists(data_dir / "reminders.json"));
+}
+
+TEST_F(AccountSyncTest, ASignInDuringTheForcedSignOutKeepsItsItemAndState) {
+    testing::GatedKeychain keychain;
+    keychain.items = test.keychain.items;
+    testing::TestApp& t = test;
+    App app{Platform{t.shell, t.menu_bar, t.login_item, t.opener, keychain, t.notifications}};
+    app.state = t.app.state;
+    AccountSync forced(app, clock);
+    forced.start();
+    answer_focus(401, R"({"detail":"Invalid token."})");
+
+    auto passing = std::async(std::launch::async, [&] { forced.pass(); });
+    keychain.entered.get_future().wait();  // the old item is being removed
+    const Credential credential{"token-new", User{"new@zevra.example", "New"}};
+    auto signing_in = std::async(std::launch::async, [&] {
+        return complete_sign_in(app, service.base_url(), credential, "");
+    });
+    // A sign-in that did not wait gets its chance to land inside the sign-out;
+    // one that waits lands after it whatever this wait.
+    (void)signing_in.wait_for(300ms);
+    keychain.released.set_value();
+    passing.get();
+    ASSERT_TRUE(signing_in.get().ok());
+
+    const AppData d = data();
+    EXPECT_EQ(d.token, "token-new");
+    EXPECT_EQ(d.link, LinkState::connected);
+    EXPECT_FALSE(d.notice);
+    EXPECT_EQ(d.settings.email, "new@zevra.example");
+    EXPECT_EQ((keychain.items[{bundle_id, service.base_url()}]), "token-new");
 }
 
 TEST(ClockOffset, SmallDifferencesCountAsNone) {

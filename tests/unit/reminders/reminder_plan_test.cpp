@@ -127,6 +127,44 @@ TEST(ReminderPlan, WithoutUpcomingRemindersEveryPendingReminderIsWithdrawn) {
     EXPECT_TRUE(plan_reminders({item_with("a", {now + 5})}, now, {}, {}, false).cancel.empty());
 }
 
+TEST(ReminderPlan, APendingReminderWhoseTimeHasComeIsBeingHandedOver) {
+    // The centre still holds a request after its second while it retries a
+    // post that found no server: it is neither withdrawn nor delivered again.
+    struct Case {
+        const char* name;
+        std::int64_t at;
+        bool in_ledger;
+        bool pending;
+        std::vector<std::string> due, cancel;
+    };
+    const std::string past = reminder_id("a", now - 30);
+    const std::string long_past = reminder_id("a", now - 3600);
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        {"pending and in the ledger", now - 30, true, true, none, none},
+        {"pending, the ledger lost it", now - 30, false, true, none, none},
+        {"pending, past the due window", now - 3600, true, true, none, none},
+        {"at exactly now and pending", now, true, true, none, none},
+        {"not pending and not in the ledger", now - 30, false, false, {past}, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = reminder_id("a", c.at);
+        const Ledger handled = c.in_ledger ? Ledger{{id, c.at}} : Ledger{};
+        const std::set<std::string> pending =
+            c.pending ? std::set<std::string>{id} : std::set<std::string>{};
+        const auto plan = plan_reminders({item_with("a", {c.at})}, now, handled, pending, false);
+        EXPECT_EQ(ids_of(plan.due), c.due);
+        EXPECT_EQ(plan.cancel, c.cancel);
+        EXPECT_TRUE(plan.to_add.empty());
+    }
+    // A request whose item no longer takes reminders is withdrawn all the same.
+    Item done = item_with("a", {now - 30});
+    done.done = true;
+    EXPECT_EQ(plan_reminders({done}, now, {}, {past, long_past}, false).cancel,
+              (std::vector<std::string>{long_past, past}));
+}
+
 TEST(ReminderPlan, OrderPutsAPrefixFirstAndKeepsTies) {
     std::vector<PlannedReminder> list{{"b", "1", "", "", 5}, {"ab", "", "", "", 5},
                                       {"a", "", "", "", 5},  {"z", "", "", "", 4},

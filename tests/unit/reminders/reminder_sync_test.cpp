@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ protected:
     fs::path dir;
     RecordingNotifications module;
     const std::int64_t now = instant_now().seconds;
+    // The job's account is still the signed-in one.
+    std::mutex account;
+    const AccountHold hold = [this] { return std::unique_lock(account); };
 };
 
 TEST_F(ReminderSyncTest, MarksBeforeSendingAndForgetsARefusedReminder) {
@@ -82,7 +86,7 @@ TEST_F(ReminderSyncTest, MarksBeforeSendingAndForgetsARefusedReminder) {
     std::vector<std::optional<Ledger>> file_at_add;
     module.on_add = [&](const std::string&) { file_at_add.push_back(ledger_file()); };
 
-    const auto result = reminder_sync_task(module, job({ahead, later, due}));
+    const auto result = reminder_sync_task(module, job({ahead, later, due}), hold);
 
     // Every add saw all three already recorded: the first write came before.
     ASSERT_EQ(file_at_add.size(), 3u);
@@ -110,7 +114,7 @@ TEST_F(ReminderSyncTest, WithdrawsStaleRemindersAndPrunesOldEntries) {
                          {"recent", now - ledger_keep_seconds + 100},
                          {id_at(now + 60), now + 60}};
 
-    const auto result = reminder_sync_task(module, job({now + 60}, handled));
+    const auto result = reminder_sync_task(module, job({now + 60}, handled), hold);
 
     EXPECT_TRUE(module.added.empty());  // the one wanted is pending already
     EXPECT_EQ(module.cancelled, std::vector<std::string>{R"(["zevra.reminder:t1:5"])"});
@@ -125,7 +129,7 @@ TEST_F(ReminderSyncTest, NotEnabledOnlyReadsThePermission) {
     auto disabled = job({now + 60, now - 10}, {{"old", 1}});
     disabled.enabled = false;
 
-    const auto result = reminder_sync_task(module, disabled);
+    const auto result = reminder_sync_task(module, disabled, hold);
 
     EXPECT_FALSE(result.plan);
     EXPECT_EQ(result.permission, NotificationPermission::denied);
@@ -141,7 +145,7 @@ TEST_F(ReminderSyncTest, WithoutPermissionItOnlyPlans) {
     module.pending_json = R"([")" + id_at(now + 60) + R"("])";
     const Ledger handled{{"old", 1}};
 
-    const auto result = reminder_sync_task(module, job({now + 60, now - 10}, handled));
+    const auto result = reminder_sync_task(module, job({now + 60, now - 10}, handled), hold);
 
     ASSERT_TRUE(result.plan);
     EXPECT_EQ(result.permission, NotificationPermission::denied);
@@ -151,6 +155,28 @@ TEST_F(ReminderSyncTest, WithoutPermissionItOnlyPlans) {
     EXPECT_EQ(result.plan->due.size(), 1u);
     EXPECT_EQ(result.handled, handled);
     EXPECT_EQ(module.pending_calls, 0);
+    EXPECT_TRUE(module.added.empty());
+    EXPECT_TRUE(module.cancelled.empty());
+    EXPECT_FALSE(fs::exists(dir / "reminders.json"));
+}
+
+TEST_F(ReminderSyncTest, AnAccountGoneByTheTimeOfChangingChangesNothing) {
+    module.pending_json = R"(["zevra.reminder:t1:5"])";
+    const Ledger handled{{"old", 1}};
+    bool asked = false;
+    const AccountHold gone = [&] {
+        // Only once the centre has been asked all it is asked before changing.
+        EXPECT_EQ(module.pending_calls, 1);
+        asked = true;
+        return std::unique_lock<std::mutex>();
+    };
+
+    const auto result = reminder_sync_task(module, job({now + 60, now - 10}, handled), gone);
+
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(result.plan);
+    EXPECT_EQ(result.plan->to_add.size(), 1u);
+    EXPECT_EQ(result.handled, handled);
     EXPECT_TRUE(module.added.empty());
     EXPECT_TRUE(module.cancelled.empty());
     EXPECT_FALSE(fs::exists(dir / "reminders.json"));
