@@ -197,7 +197,13 @@ std::optional<std::filesystem::path> GtkShell::resource_dir() { return app_resou
 
 void GtkShell::exit(int code) {
     exit_code_ = code;
-    run_on_main([this] { g_application_quit(G_APPLICATION(application_)); });
+    run_on_main([this] {
+        // Once the loop ends the app may still wait a moment for its running
+        // tasks: the window goes at once, as the user asked.
+        if (window_) gtk_widget_hide(GTK_WIDGET(window_));
+        gdk_display_flush(gdk_display_get_default());
+        g_application_quit(G_APPLICATION(application_));
+    });
 }
 
 }  // namespace zevra
