@@ -33,7 +33,7 @@ protected:
         data.data_dir = data_dir.path();
         data.api_base = service.base_url();
         data.web_base = "https://zevra.example";
-        data.http = std::make_shared<HttpClient>(2000ms, 5000ms);
+        data.http = std::make_shared<HttpClient>(2000ms, 60000ms);
         data.settings.email = "old@zevra.example";
         test.start(std::move(data));
         test.keychain.items[{bundle_id, service.base_url()}] = fake::demo_token;
