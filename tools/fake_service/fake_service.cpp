@@ -124,7 +124,7 @@ FakeService::~FakeService() {
         stopping_ = true;
         for (const int connection : open_connections_) ::shutdown(connection, SHUT_RDWR);
     }
-    shutting_down_.notify_all();
+    woken_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     ::close(listener_);
@@ -142,6 +142,14 @@ void FakeService::script(const std::string& path, ScriptedAnswer answer) {
 void FakeService::unscript(const std::string& path) {
     std::lock_guard lock(mutex_);
     scripts_.erase(path);
+}
+
+void FakeService::release_held() {
+    {
+        std::lock_guard lock(mutex_);
+        held_released_ = true;
+    }
+    woken_.notify_all();
 }
 
 std::vector<ReceivedRequest> FakeService::requests() const {
@@ -172,7 +180,7 @@ void FakeService::accept_loop() {
 
 void FakeService::stall_until_shutdown() {
     std::unique_lock lock(mutex_);
-    shutting_down_.wait(lock, [this] { return stopping_; });
+    woken_.wait(lock, [this] { return stopping_; });
 }
 
 void FakeService::serve(int connection) {
@@ -184,7 +192,11 @@ void FakeService::serve(int connection) {
         const auto script = scripted(request->path);
         if (script && script->delay.count() > 0) {
             std::unique_lock lock(mutex_);
-            shutting_down_.wait_for(lock, script->delay, [this] { return stopping_; });
+            woken_.wait_for(lock, script->delay, [this] { return stopping_; });
+        }
+        if (script && script->held) {
+            std::unique_lock lock(mutex_);
+            woken_.wait(lock, [this] { return stopping_ || held_released_; });
         }
         if (!script) {
             const DemoAnswer answer = demo_answer(*request, site_);

@@ -44,6 +44,7 @@ struct ScriptedAnswer {
     int status = 200;
     std::string body;
     std::chrono::milliseconds delay{0};  // before answering
+    bool held = false;  // answers only once release_held() was called
 };
 
 class FakeService {
@@ -59,6 +60,8 @@ public:
 
     void script(const std::string& path, ScriptedAnswer answer);
     void unscript(const std::string& path);
+    // Lets every held answer go, now and from then on.
+    void release_held();
     std::vector<ReceivedRequest> requests() const;
 
 private:
@@ -72,8 +75,9 @@ private:
     std::uint16_t port_ = 0;
 
     mutable std::mutex mutex_;
-    std::condition_variable shutting_down_;
+    std::condition_variable woken_;  // at shutdown and at release_held()
     bool stopping_ = false;
+    bool held_released_ = false;
     std::map<std::string, ScriptedAnswer> scripts_;
     std::vector<ReceivedRequest> received_;
     std::vector<int> open_connections_;

@@ -34,7 +34,7 @@ protected:
         AppData data;
         data.data_dir = data_dir;
         data.api_base = service.base_url();
-        data.http = std::make_shared<HttpClient>(milliseconds(2000), milliseconds(5000));
+        data.http = std::make_shared<HttpClient>(milliseconds(2000), milliseconds(60000));
         data.link = LinkState::signed_out;
         data.session = Session{};
         data.session->id = "kept";

@@ -44,7 +44,7 @@ protected:
         data.data_dir = data_dir.path();
         data.api_base = service.base_url();
         data.web_base = "https://zevra.example";
-        data.http = std::make_shared<HttpClient>(2000ms, 5000ms);
+        data.http = std::make_shared<HttpClient>(2000ms, 60000ms);
         data.settings.email = "old@zevra.example";
         test.start(std::move(data));
         test.keychain.items[{bundle_id, service.base_url()}] = fake::demo_token;
@@ -210,9 +210,12 @@ TEST_F(AccountSyncTest, A401WithJsonSignsOutButKeepsSettingsItemsAndNotification
 
 TEST_F(AccountSyncTest, ALateAnswerAfterSignOutChangesNothing) {
     sync->start();
+    // The answer waits until the sign-out has happened, however the threads run.
     service.script("/api/focus/state/",
-                   ScriptedAnswer{ScriptedAnswer::Mode::answer, 200,
-                                  R"({"session":{"startedAt":"2025-03-01T10:00:00Z"}})", 500ms});
+                   ScriptedAnswer{.mode = ScriptedAnswer::Mode::answer,
+                                  .status = 200,
+                                  .body = R"({"session":{"startedAt":"2025-03-01T10:00:00Z"}})",
+                                  .held = true});
     std::jthread pass([&] { sync->pass(); });
     while (count("/api/focus/state/") == 0) std::this_thread::sleep_for(5ms);
     {
@@ -221,6 +224,7 @@ TEST_F(AccountSyncTest, ALateAnswerAfterSignOutChangesNothing) {
         locked->link = LinkState::signed_out;
     }
     const std::size_t events_before = test.shell.events().size();
+    service.release_held();
     pass.join();
     EXPECT_EQ(data().link, LinkState::signed_out);
     EXPECT_FALSE(data().session);

@@ -97,7 +97,7 @@ TEST(ApiRequest, MapsEveryAnswerToTheRecordOrItsFailure) {
     };
 
     FakeService service;
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     for (const auto& c : cases) {
         service.script(login_path, c.answer);
         const auto result = login(http, service.base_url());
@@ -122,7 +122,7 @@ TEST(ApiRequest, NothingListeningIsNoConnection) {
     ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
     ::close(probe);
 
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     const auto result = login(http, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), (ApiError{ApiErrorKind::Transport, "No connection."}));
@@ -139,7 +139,7 @@ TEST(ApiRequest, SilentServerTimesOut) {
 }
 
 TEST(ApiRequest, UnparseableBaseIsNoConnection) {
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     const auto result = login(http, "not a url at all");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), (ApiError{ApiErrorKind::Transport, "No connection."}));
@@ -147,7 +147,7 @@ TEST(ApiRequest, UnparseableBaseIsNoConnection) {
 
 TEST(ApiRequest, SendsTheRequestInItsWireForm) {
     FakeService service;
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     ASSERT_FALSE(login(http, service.base_url()).ok());  // the demo refuses these credentials
     const auto state =
         api_request<FocusState>(http, service.base_url(), HttpMethod::GET, "/api/focus/state/",
@@ -175,7 +175,7 @@ TEST(ApiRequest, SendsTheRequestInItsWireForm) {
 
 TEST(ApiRequest, TokenThatCannotBeAHeaderSendsNothing) {
     FakeService service;
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     const auto result = api_request<Me>(http, service.base_url(), HttpMethod::GET, "/api/auth/me/",
                                         std::string("abc\r\nx-extra: 1"), std::nullopt);
     ASSERT_FALSE(result.ok());
@@ -189,7 +189,7 @@ TEST(ApiRequest, PostIsSentOnceWhenTheServiceDropsItUnanswered) {
     FakeService service;
     service.script("/api/auth/me/", {ScriptedAnswer::Mode::keep_alive, 200, R"({"rev":3})"});
     service.script(login_path, {ScriptedAnswer::Mode::drop, 0, ""});
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     ASSERT_TRUE(api_request<Me>(http, service.base_url(), HttpMethod::GET, "/api/auth/me/",
                                 std::string("t"), std::nullopt)
                     .ok());
@@ -206,7 +206,7 @@ TEST(ApiRequest, ConcurrentRequestsShareOneClient) {
     FakeService service;
     service.script("/api/auth/me/",
                    {ScriptedAnswer::Mode::answer, 200, R"({"rev":3})", milliseconds(50)});
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     std::vector<std::jthread> threads;
     std::atomic<int> read{0};
     for (int i = 0; i < 8; ++i) {

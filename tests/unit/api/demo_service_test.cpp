@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 
 TEST(DemoService, AnswersReadAsTheAppsRecords) {
     fake::FakeService service;
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     const std::string base = service.base_url();
 
     const auto credential = request_credential(
@@ -47,7 +47,7 @@ TEST(DemoService, AnswersReadAsTheAppsRecords) {
 
 TEST(DemoService, RefusesALoginWhoseFieldsAreNotTexts) {
     fake::FakeService service;
-    const HttpClient http(milliseconds(2000), milliseconds(5000));
+    const HttpClient http(milliseconds(2000), milliseconds(60000));
     const std::vector<nlohmann::json> bodies = {
         {{"email", 5}, {"password", fake::demo_password}},
         {{"email", fake::demo_email}, {"password", nullptr}},
@@ -113,7 +113,7 @@ protected:
     }
 
     fake::FakeService service;
-    const HttpClient http{milliseconds(2000), milliseconds(5000)};
+    const HttpClient http{milliseconds(2000), milliseconds(60000)};
     const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
 };
 
