@@ -1,6 +1,7 @@
 """Drives the real app's window through WebKitWebDriver, against the local fake
 service: the pieces the window scripts share."""
 
+import argparse
 import base64
 import contextlib
 import json
@@ -13,6 +14,16 @@ import urllib.request
 
 # The W3C key under which the driver names an element.
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+
+def window_test_arguments():
+    """The command line every window test against the fake service takes:
+    the app, the driver and the fake service; a test adds its own."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--driver", default="WebKitWebDriver")
+    parser.add_argument("--fake-service", required=True)
+    return parser
 
 
 def free_port():

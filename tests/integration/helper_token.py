@@ -7,7 +7,6 @@ leaves `helper-token` behind; the app started again removes it.
 Run inside `xvfb-run -a dbus-run-session` with a keyring of its own; the app
 is driven through WebKitWebDriver as in window_e2e.py."""
 
-import argparse
 import os
 import signal
 import stat
@@ -17,7 +16,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page  # noqa: E402
+from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments  # noqa: E402
 
 BUNDLE_ID = "app.zevra.desktop"
 
@@ -110,10 +109,7 @@ def check(app, driver_program, fake_service_program, scratch):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--driver", default="WebKitWebDriver")
-    parser.add_argument("--fake-service", required=True)
+    parser = window_test_arguments()
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zevra-token-") as scratch:
         try:

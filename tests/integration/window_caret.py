@@ -8,7 +8,6 @@ Run inside `xvfb-run -a dbus-run-session`. The desktop's caret settings come
 from GTK's settings file in the throwaway home; the caret is read from the
 window's pixels with Xlib, keys are typed with xdotool."""
 
-import argparse
 import contextlib
 import ctypes
 import os
@@ -17,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, wait_for_page
+from app_driver import app_environment, driven_app, fake_service, wait_for_page, window_test_arguments
 
 X11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 X11.XOpenDisplay.restype = ctypes.c_void_p
@@ -177,10 +176,7 @@ def steady_without_blinking(app, driver_program, service_url):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--driver", required=True)
-    parser.add_argument("--fake-service", required=True)
+    parser = window_test_arguments()
     args = parser.parse_args()
     with fake_service(args.fake_service) as service_url:
         blinks_then_settles(args.app, args.driver, service_url)

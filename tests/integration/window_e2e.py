@@ -5,14 +5,13 @@ content-security policy and the command bridge answers from native code.
 Run inside `xvfb-run -a dbus-run-session`; the app's folders live in a
 temporary directory and the driver listens on a free port."""
 
-import argparse
 import json
 import os
 import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page
+from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments
 
 
 FETCH = """
@@ -155,10 +154,7 @@ def check_app(driver, app, home, service_url):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--driver", default="WebKitWebDriver")
-    parser.add_argument("--fake-service", required=True)
+    parser = window_test_arguments()
     options = parser.parse_args()
     check(os.path.abspath(options.app), options.driver, os.path.abspath(options.fake_service))
     print("window e2e: ok")

@@ -9,14 +9,13 @@ after the colour scheme: light-signin.png, light-main.png, light-sheet.png.
 The desktop's colour scheme comes from the stand-in Settings portal on the
 private bus. Run inside `xvfb-run -a dbus-run-session with_keyring.sh`."""
 
-import argparse
 import os
 import re
 import sys
 import tempfile
 import time
 
-from app_driver import SettingsPortal, app_environment, driven_app, fake_service, wait_for_page
+from app_driver import SettingsPortal, app_environment, driven_app, fake_service, wait_for_page, window_test_arguments
 
 DEMO_EMAIL = "demo@zevra.example"
 DEMO_PASSWORD = "focus-demo"
@@ -198,10 +197,7 @@ def check(programs, scheme, pictures):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--driver", default="WebKitWebDriver")
-    parser.add_argument("--fake-service", required=True)
+    parser = window_test_arguments()
     parser.add_argument("--portal", required=True, help="the stand-in Settings portal")
     parser.add_argument("--scheme", choices=sorted(GROUND), required=True)
     parser.add_argument("--pictures", required=True, help="folder for the screen pictures")

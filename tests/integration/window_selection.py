@@ -11,14 +11,13 @@ The app runs from an installed layout in a scratch folder (bin/zevra beside
 share/zevra/helper/install.sh), so it offers the helper's install. Run inside
 `xvfb-run -a dbus-run-session with_keyring.sh`."""
 
-import argparse
 import os
 import shutil
 import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page
+from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments
 
 WAIT = 30
 CONTROL = "\ue009"
@@ -127,10 +126,7 @@ def installed_layout(app, scratch):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--driver", default="WebKitWebDriver")
-    parser.add_argument("--fake-service", required=True)
+    parser = window_test_arguments()
     options = parser.parse_args()
     with fake_service(options.fake_service) as service_url, \
             tempfile.TemporaryDirectory(prefix="zevra-selection-") as scratch:

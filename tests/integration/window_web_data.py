@@ -6,13 +6,12 @@ WebKit folder beside it (~/.local/share/zevra, ~/.cache/zevra).
 
 Run inside `xvfb-run -a dbus-run-session with_keyring.sh`."""
 
-import argparse
 import os
 import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page
+from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments
 
 BUNDLE_ID = "app.zevra.desktop"
 
@@ -46,10 +45,7 @@ def session(app, driver_program, env):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--driver", default="WebKitWebDriver")
-    parser.add_argument("--fake-service", required=True)
+    parser = window_test_arguments()
     options = parser.parse_args()
     with fake_service(options.fake_service) as service_url, \
             tempfile.TemporaryDirectory(prefix="zevra-web-data-") as home:
