@@ -1,13 +1,12 @@
 # The installed layout: cmake --install into a throwaway prefix, then the
 # installed app under Xvfb on a private D-Bus session with its own keyring.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(XVFB_RUN xvfb-run REQUIRED)
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 
 add_test(NAME install_layout
-  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/install_layout.py
           --build ${CMAKE_BINARY_DIR} --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(install_layout PROPERTIES TIMEOUT 180 LABELS "integration;window")

@@ -2,11 +2,10 @@
 # home of its own: the app reaches for the Secret Service at start-up, and
 # never the user's.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(XVFB_RUN xvfb-run REQUIRED)
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 
-set(ZEVRA_WINDOW_SESSION ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${DBUS_RUN_SESSION} --
+set(ZEVRA_WINDOW_SESSION ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} --
     ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh)
 set(ZEVRA_WINDOW_SCRIPT ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/integration)
 

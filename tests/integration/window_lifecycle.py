@@ -87,18 +87,6 @@ class WindowManagerRequests:
         X11.XCloseDisplay(self.display)
 
 
-def visible_windows(pid):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
-                            "--name", "^Zevra$"], capture_output=True, text=True)
-    return [int(w) for w in found.stdout.split()]
-
-
-def all_windows(pid):
-    found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "^Zevra$"],
-                           capture_output=True, text=True)
-    return [int(w) for w in found.stdout.split()]
-
-
 def geometry(window):
     found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
                            capture_output=True, text=True, check=True)
@@ -170,10 +158,27 @@ class RunningApp:
         self.app, self.env = app, env
         self.process = subprocess.Popen([app, *args], env=env)
 
+    def visible_windows(self):
+        return self.windows("--onlyvisible")
+
+    def all_windows(self):
+        return self.windows()
+
+    def windows(self, *options):
+        """The app's windows; a wait for them ends at once if the app has ended."""
+        self.assert_running()
+        found = subprocess.run(["xdotool", "search", *options, "--pid", str(self.process.pid),
+                                "--name", "^Zevra$"], capture_output=True, text=True)
+        return [int(w) for w in found.stdout.split()]
+
+    def assert_running(self):
+        ended = self.process.poll()
+        assert ended is None, f"the app ended with {ended}"
+
     def second_launch(self, args, env=None):
         rc = subprocess.run([self.app, *args], env=env or self.env, timeout=30).returncode
         assert rc == 0, f"the second launch ended with {rc}"
-        assert self.process.poll() is None, "the first instance ended"
+        self.assert_running()
 
     def stop(self):
         self.process.terminate()
@@ -190,10 +195,9 @@ def take_picture(window):
 
 def normal_launch(app, env):
     running = RunningApp(app, env, [])
-    pid = running.process.pid
     try:
-        wait_until(lambda: visible_windows(pid), "the window is shown after ready")
-        window = visible_windows(pid)[0]
+        wait_until(running.visible_windows, "the window is shown after ready")
+        window = running.visible_windows()[0]
         start = geometry(window)
         assert (start["WIDTH"], start["HEIGHT"]) == (380, 700), start
         assert "Icon (32 x 32)" in window_icon(window), "the window has no 32x32 icon"
@@ -206,7 +210,7 @@ def normal_launch(app, env):
         assert geometry(window) == start, "a press on the page moved the window"
         press_and_move(start["X"] + 100, start["Y"] + 10, 60, 40)
         wait_until(lambda: (geometry(window)["X"], geometry(window)["Y"]) ==
-                   (start["X"] + 60, start["Y"] + 40), "the drag strip moved the window", 5)
+                   (start["X"] + 60, start["Y"] + 40), "the drag strip moved the window")
 
         requests = WindowManagerRequests()
         try:
@@ -217,20 +221,20 @@ def normal_launch(app, env):
             requests.close()
 
         click(window, CLOSE_BUTTON)
-        wait_until(lambda: not visible_windows(pid), "the close button hid the window")
-        assert window in all_windows(pid), "the close button destroyed the window"
+        wait_until(lambda: not running.visible_windows(), "the close button hid the window")
+        assert window in running.all_windows(), "the close button destroyed the window"
         running.second_launch([])
-        wait_until(lambda: visible_windows(pid), "a second launch showed the window")
+        wait_until(running.visible_windows, "a second launch showed the window")
 
         request_close(window)
-        wait_until(lambda: not visible_windows(pid), "the close request hid the window")
-        assert window in all_windows(pid), "the window was destroyed instead of hidden"
+        wait_until(lambda: not running.visible_windows(), "the close request hid the window")
+        assert window in running.all_windows(), "the window was destroyed instead of hidden"
         assert running.process.poll() is None, "closing the window ended the app"
 
         # The second launch needs no display of its own: it hands over to the
         # running app, which shows its window.
         running.second_launch(["--hidden"], without_display(env))
-        wait_until(lambda: visible_windows(pid), "a second launch showed the window")
+        wait_until(running.visible_windows, "a second launch showed the window")
     finally:
         running.stop()
 
@@ -267,16 +271,16 @@ def hidden_launch(app, env):
     with open(os.path.join(gtk_config, "settings.ini"), "w") as f:
         f.write("[Settings]\ngtk-decoration-layout=close,minimize:\n")
     running = RunningApp(app, env, ["--hidden"])
-    pid = running.process.pid
     try:
-        wait_until(lambda: all_windows(pid), "the hidden window exists")
-        stays(lambda: not visible_windows(pid), "hidden after start-up")
+        wait_until(running.all_windows, "the hidden window exists")
+        stays(lambda: not running.visible_windows(), "hidden after start-up")
         running.second_launch([])
-        wait_until(lambda: visible_windows(pid), "a second launch showed the window")
+        wait_until(running.visible_windows, "a second launch showed the window")
 
-        window = visible_windows(pid)[0]
+        window = running.visible_windows()[0]
         click(window, CLOSE_BUTTON_AT_LEFT)
-        wait_until(lambda: not visible_windows(pid), "the close button at the left hid the window")
+        wait_until(lambda: not running.visible_windows(),
+                   "the close button at the left hid the window")
     finally:
         running.stop()
 
