@@ -16,7 +16,7 @@ set_tests_properties(install_layout PROPERTIES TIMEOUT 180 LABELS "integration;w
 # bwrap for a private mount namespace.
 find_program(BWRAP bwrap REQUIRED)
 add_test(NAME resource_dir
-  COMMAND ${XVFB_RUN} -a ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/resource_dir.py
           --app $<TARGET_FILE:zevra> --source ${CMAKE_SOURCE_DIR} --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(resource_dir PROPERTIES TIMEOUT 180 LABELS "integration;window")
