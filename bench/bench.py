@@ -35,27 +35,39 @@ def start_display():
     return xvfb, f":{number}"
 
 
-def launch(kind, args, api_base):
-    build, bench = args.build, os.path.join(args.build, "bench")
+def launch_command(kind, build, api_base, floor_page, floor_view, measure_options):
+    """The command that launches `kind` ("floor", "app signed out" or "app
+    signed in") under measure.py in a private D-Bus session and keyring."""
+    bench = os.path.join(build, "bench")
     measure = [sys.executable, os.path.join(HERE, "measure.py"),
-               "--watch", os.path.join(bench, "zevra-bench-map-watch"),
-               "--settle", str(args.settle), "--idle", str(args.idle),
-               "--quiet", str(args.quiet)]
+               "--watch", os.path.join(bench, "zevra-bench-map-watch"), *measure_options]
     if kind == "app signed in":
         measure += ["--store-token", os.path.join(bench, "zevra-bench-store-token"), api_base,
                     DEMO_TOKEN]
     if kind == "floor":
-        command = [os.path.join(bench, "zevra-bench-floor"), args.page,
-                   os.path.join(HERE, "floor_view.json")]
+        command = [os.path.join(bench, "zevra-bench-floor"), floor_page, floor_view]
     else:
-        measure.append("--close")
         command = [os.path.join(build, "zevra")]
-    xvfb, display = start_display()
+    return ["dbus-run-session", "--", WITH_KEYRING, *measure, "--", *command]
+
+
+def display_env(display, api_base):
+    """The environment of a launch on `display` against the service at `api_base`."""
     env = dict(os.environ, DISPLAY=display, ZEVRA_API_URL=api_base, ZEVRA_WEB_URL=api_base)
     env.pop("ZEVRA_DESKTOP_DIR", None)
+    return env
+
+
+def launch(kind, args, api_base):
+    options = ["--settle", str(args.settle), "--idle", str(args.idle), "--quiet", str(args.quiet)]
+    if kind != "floor":
+        options.append("--close")
+    command = launch_command(kind, args.build, api_base, args.page,
+                             os.path.join(HERE, "floor_view.json"), options)
+    xvfb, display = start_display()
     try:
-        done = subprocess.run(["dbus-run-session", "--", WITH_KEYRING, *measure, "--", *command],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              env=display_env(display, api_base),
                               timeout=2 * (args.quiet + args.idle) + 120)
     finally:
         xvfb.terminate()

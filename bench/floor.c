@@ -3,8 +3,8 @@
 // scheme with the same hardware-acceleration policy. Like the app, it shows
 // its window once the page is there. No application registration, tray,
 // keyring or service: a stand-in bridge answers the page's view request with
-// the fixed view in VIEW_FILE (the app's signed-out view), so the floor draws
-// the same sign-in screen, and every other command with nothing.
+// the fixed view in VIEW_FILE (one of the app's views), so the floor draws
+// the same screen as the app, and every other command with nothing.
 //   zevra-bench-floor PAGE_DIR VIEW_FILE
 #include <gtk/gtk.h>
 #include <string.h>

@@ -4,8 +4,9 @@ Starts the command under the map watcher, then reports as one JSON line: the
 time to the mapped window, the memory of its process tree once it settled, its
 CPU time and wake-ups while idle with the window shown (from a moment past the
 desktop's 10-second caret blink timeout) and, with --close, while idle once
-its window was closed (as long again after the close). Ends the command and
-its processes.
+its window was closed (as long again after the close). With --soak it instead
+samples the anonymous memory of each process, one JSON line per sample, for as
+long as asked with the window shown. Ends the command and its processes.
 """
 import argparse
 import json
@@ -62,9 +63,8 @@ def role(pid, root):
     return comm or "other"
 
 
-def memory(root):
-    """PSS and USS in kB per role."""
-    result = {}
+def rollups(root):
+    """The smaps_rollup figures (kB) of each process of the tree, with its role."""
     for pid in process_tree(root):
         text = read(f"/proc/{pid}/smaps_rollup")
         if not text:
@@ -73,10 +73,35 @@ def memory(root):
         for line in text.splitlines()[1:]:
             key, _, rest = line.partition(":")
             fields[key] = int(rest.split()[0])
-        entry = result.setdefault(role(pid, root), {"pss": 0, "uss": 0})
+        yield role(pid, root), fields
+
+
+def memory(root):
+    """PSS and USS in kB per role."""
+    result = {}
+    for name, fields in rollups(root):
+        entry = result.setdefault(name, {"pss": 0, "uss": 0})
         entry["pss"] += fields.get("Pss", 0)
         entry["uss"] += fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
     return result
+
+
+def anonymous(root):
+    """Anonymous memory in kB per role: what the processes themselves
+    allocated, which neither shared libraries nor other processes move."""
+    result = {}
+    for name, fields in rollups(root):
+        result[name] = result.get(name, 0) + fields.get("Anonymous", 0)
+    return result
+
+
+def soak(root, start, seconds, every):
+    """Prints the anonymous memory per role every `every` seconds from `start`
+    (monotonic) on, with the seconds since `start`."""
+    for sample in range(int(seconds // every) + 1):
+        time.sleep(max(0.0, start + sample * every - time.monotonic()))
+        print(json.dumps({"s": round(time.monotonic() - start, 1), "anon": anonymous(root)}),
+              flush=True)
 
 
 def counters(root):
@@ -158,6 +183,9 @@ def main():
                         help="seconds after mapping, and after closing, before idle is measured")
     parser.add_argument("--close", action="store_true",
                         help="also measure idle after closing the window")
+    parser.add_argument("--soak", type=float, metavar="SECONDS",
+                        help="sample anonymous memory this long instead of the other figures")
+    parser.add_argument("--every", type=float, default=30, help="seconds between soak samples")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
@@ -176,6 +204,9 @@ def main():
         if not line or line[0] != "mapped":
             raise SystemExit("the window was not mapped")
         mapped = time.monotonic()
+        if args.soak is not None:
+            soak(root, mapped + args.settle, args.soak, args.every)
+            return
         result = {"launch_ms": float(line[1])}
         time.sleep(args.settle)
         result["memory"] = memory(root)

@@ -170,12 +170,15 @@ void PageView::emit(const std::string& event, const std::string& payload_json) {
 }
 
 void PageView::deliver(const std::string& message_json) {
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "message", "s", message_json.c_str());
-    webkit_web_view_call_async_javascript_function(view_, deliver_function, -1,
-                                                   g_variant_dict_end(&arguments), nullptr,
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "message", "s", message_json.c_str());
+    // WebKit only reads the arguments: the floating reference the dictionary
+    // hands out is the app's to drop, or every message would stay behind.
+    GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&dict));
+    webkit_web_view_call_async_javascript_function(view_, deliver_function, -1, arguments, nullptr,
                                                    nullptr, nullptr, finish_script_call, nullptr);
+    g_variant_unref(arguments);
 }
 
 void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
