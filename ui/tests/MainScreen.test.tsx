@@ -51,9 +51,13 @@ describe('Now', () => {
     expect(text(page.container.querySelector('.timer'))).toBe('23:58 left');
   });
 
-  test('a paused session reads Paused; no session, no clock', () => {
+  test('a paused session reads Paused and its clock sleeps; no session, no clock', () => {
+    vi.useFakeTimers({ now: 1_000_000 });
     const { page, show } = renderScreen(MainView, connected({ session: { ...session, paused_at_ms: 1_000_500 } }));
     expect(text(page.container.querySelector('.timer'))).toBe('Paused');
+    expect(vi.getTimerCount()).toBe(0);
+    show(connected({ session }));
+    expect(vi.getTimerCount()).toBe(1);
     show(connected());
     expect(page.container.querySelector('.timer')).toBeNull();
     expect(page.getByText('No focus session.').className).toBe('muted');

@@ -1,12 +1,10 @@
 import { formatSessionClock } from '../format';
 import { useClock } from '../useClock';
-import type { StateView } from '../view';
+import type { SessionView, StateView } from '../view';
 
 // The running focus session with its clock, and the blocklists in force.
 export function NowSection({ view }: { view: StateView }) {
   const { session, blocks } = view;
-  // The clock runs only while there is a session, on the service's time.
-  const now = useClock(session !== null) + view.clock_offset_ms;
   return (
     <section>
       <h2>Now</h2>
@@ -17,7 +15,7 @@ export function NowSection({ view }: { view: StateView }) {
               <strong>{session.title}</strong>
               <span>Focus session</span>
             </div>
-            <span class="timer">{formatSessionClock(session, now)}</span>
+            <SessionClock session={session} offsetMs={view.clock_offset_ms} />
           </div>
         ) : (
           <div class="row">
@@ -40,4 +38,12 @@ export function NowSection({ view }: { view: StateView }) {
       </div>
     </section>
   );
+}
+
+// The session's clock, on the service's time. The only part of the window
+// that changes every second, so each tick redraws this text alone and leaves
+// the web view as little as possible to collect; a paused clock does not tick.
+function SessionClock({ session, offsetMs }: { session: SessionView; offsetMs: number }) {
+  const now = useClock(session.paused_at_ms === null) + offsetMs;
+  return <span class="timer">{formatSessionClock(session, now)}</span>;
 }
