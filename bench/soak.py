@@ -80,7 +80,17 @@ def slope_per_minute(points):
     return sum((t - mean_t) * (v - mean_v) for t, v in points) / spread * 60 / 1024
 
 
+def web_gap(results):
+    """The largest gap in MB between the app's and the floor's web process
+    over samples taken at the same moments."""
+    pairs = zip(results["app signed in"], results["floor"])
+    gaps = [(a["anon"]["web"] - f["anon"]["web"]) / 1024 for a, f in pairs
+            if "web" in a["anon"] and "web" in f["anon"]]
+    return max(gaps, key=abs) if gaps else None
+
+
 def report(results, minutes, every):
+    """Prints one round's figures and gives its web-process slopes and gap."""
     print(f"\nanonymous memory, {minutes:g} min with the window shown, a sample every {every:g} s")
     print(f"  {'':14} {'process':8} {'start (MB)':>10} {'end (MB)':>9} {'slope (MB/min)':>15}")
     slopes = {}
@@ -96,23 +106,14 @@ def report(results, minutes, every):
             slopes[kind, role] = slope_per_minute(points)
             print(f"  {kind:14} {role:8} {points[0][1] / 1024:10.1f} {points[-1][1] / 1024:9.1f} "
                   f"{slopes[kind, role]:+15.3f}")
-    if ("app signed in", "web") in slopes and ("floor", "web") in slopes:
-        print(f"\n  web process, app − floor: "
-              f"{slopes['app signed in', 'web'] - slopes['floor', 'web']:+.3f} MB/min")
+    gap = web_gap(results)
+    if gap is not None:
+        print(f"\n  web process, largest gap app − floor: {gap:+.1f} MB")
+    return slopes.get(("app signed in", "web")), slopes.get(("floor", "web")), gap
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--page", default=os.path.join(ROOT, "ui", "dist"))
-    parser.add_argument("--minutes", type=float, default=30)
-    parser.add_argument("--every", type=float, default=30, help="seconds between samples")
-    parser.add_argument("--settle", type=float, default=8,
-                        help="seconds from the window's mapping to the first sample")
-    args = parser.parse_args()
-    # A stop signal unwinds like an error, so the displays and service end too.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-
+def run_round(args):
+    """One round: a fresh service, app and floor side by side for the whole time."""
     service, api_base = start_fake_service(args.build)
     displays, launches = [], []
     results = {kind: [] for kind in KINDS}
@@ -146,7 +147,40 @@ def main():
             xvfb.wait()
         service.terminate()
         service.wait()
-    report(results, args.minutes, args.every)
+    return report(results, args.minutes, args.every)
+
+
+def summary(rounds):
+    print(f"\n{len(rounds)} rounds, web process (MB/min, largest gap in MB):")
+    print(f"  {'round':>5} {'app':>8} {'floor':>8} {'app − floor':>12} {'gap':>6}")
+    for number, (app, floor, gap) in enumerate(rounds, 1):
+        if app is None or floor is None:
+            print(f"  {number:5} incomplete")
+            continue
+        print(f"  {number:5} {app:+8.3f} {floor:+8.3f} {app - floor:+12.3f} "
+              f"{gap if gap is not None else float('nan'):+6.1f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--page", default=os.path.join(ROOT, "ui", "dist"))
+    parser.add_argument("--minutes", type=float, default=30)
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="rounds one after the other, each with a fresh app and floor")
+    parser.add_argument("--every", type=float, default=30, help="seconds between samples")
+    parser.add_argument("--settle", type=float, default=8,
+                        help="seconds from the window's mapping to the first sample")
+    args = parser.parse_args()
+    # A stop signal unwinds like an error, so the displays and service end too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    rounds = []
+    for number in range(1, args.rounds + 1):
+        if args.rounds > 1:
+            print(f"\nround {number} of {args.rounds}", flush=True)
+        rounds.append(run_round(args))
+    if args.rounds > 1:
+        summary(rounds)
 
 
 if __name__ == "__main__":
