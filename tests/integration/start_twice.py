@@ -20,7 +20,6 @@ import sys
 import tempfile
 import threading
 
-from app_driver import free_port
 from window_lifecycle import request_close, wait_until
 
 TAKEN = ("Port {port} on 127.0.0.1 is taken by another program, not the local fake "
@@ -36,7 +35,7 @@ def executable(path, text):
 def stage(scratch, source, app, service):
     """scripts/start.sh beside a set-up and a build that do nothing, and a
     build folder with the app and a fake service that notes each start in
-    `starts`. Returns the start command and that file."""
+    `starts`. Returns the start command, the build folder and that file."""
     scripts, build = os.path.join(scratch, "scripts"), os.path.join(scratch, "build")
     os.makedirs(scripts)
     os.makedirs(build)
@@ -150,7 +149,8 @@ def main():
         start, build, starts = stage(scratch, os.path.abspath(options.source),
                                      os.path.abspath(options.app),
                                      os.path.abspath(options.fake_service))
-        env = dict(os.environ, ZEVRA_BUILD_DIR=build, ZEVRA_DEMO_PORT=str(free_port()),
+        # The first start on a port the system picks, the second on that port.
+        env = dict(os.environ, ZEVRA_BUILD_DIR=build, ZEVRA_DEMO_PORT="0",
                    ZEVRA_FOCUS_VAR_DIR=os.path.join(os.environ["HOME"], "helper"))
         for name in ("ZEVRA_API_URL", "ZEVRA_WEB_URL", "ZEVRA_AUTOMATION", "ZEVRA_FOCUS_ROOT"):
             env.pop(name, None)
@@ -165,11 +165,14 @@ def main():
             wait_until(lambda: windows("--onlyvisible"), "the first start showed the window",
                        seconds=90)
 
-            second_start_shows_the_window(start, env, starts)
+            banner = read(output).splitlines()[0]
+            assert banner.startswith("Local fake service on http://127.0.0.1:"), banner
+            port = banner.rsplit(":", 1)[1]
+            second_start_shows_the_window(start, {**env, "ZEVRA_DEMO_PORT": port}, starts)
             taken_port_named(start, env, starts)
             assert first.poll() is None, "the first start ended"
         finally:
-            # The first start ends with its app and then ends its fake service.
+            # The first start's app and fake service; the start then ends.
             stop_children(first.pid)
             first.wait(timeout=60)
     print("start twice: ok")
