@@ -34,6 +34,14 @@ add_window_test(window_e2e window_e2e.py
 
 add_window_test(window_lifecycle window_lifecycle.py --app $<TARGET_FILE:zevra>)
 
+# The start command run again while its demo runs, and on a port another
+# program holds.
+add_test(NAME start_twice
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/start_twice.py
+          --source ${CMAKE_SOURCE_DIR} --app $<TARGET_FILE:zevra>
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
+set_tests_properties(start_twice PROPERTIES TIMEOUT 240 LABELS "integration;window")
+
 # The caret of the focused field against the desktop's blink settings.
 add_test(NAME window_caret
   COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/window_caret.py
