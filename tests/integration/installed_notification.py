@@ -133,7 +133,8 @@ def main():
         icon = os.path.realpath(os.path.join(prefix, "share", "icons", "hicolor", "128x128",
                                              "apps", f"{BUNDLE_ID}.png"))
         home = os.path.join(scratch, "home")
-        env = app_environment(home, "http://127.0.0.1:9")
+        # The bare bus has no accessibility bus for GTK to ask for.
+        env = dict(app_environment(home, "http://127.0.0.1:9"), NO_AT_BRIDGE="1")
         with dunst(options.dunst, scratch) as shown, \
                 driven_app(binary, options.driver, env) as driver:
             deadline = time.monotonic() + 90
