@@ -23,7 +23,9 @@ std::string notification_icon_for(const std::filesystem::path& binary) {
     const std::filesystem::path installed = folder.parent_path() / "share" / "icons" /
                                             "hicolor" / (std::string(icon_size) + "x" + icon_size) /
                                             "apps" / (std::string(bundle_id) + ".png");
-    if (folder.filename() == "bin" && is_file(installed)) return bundle_id;
+    if (folder.filename() == "bin" && is_file(installed)) {
+        return installed.lexically_normal().string();
+    }
     const std::filesystem::path built = folder / "app_icons" / (std::string(icon_size) + ".png");
     if (is_file(built)) return built.lexically_normal().string();
     return {};

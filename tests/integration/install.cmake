@@ -20,3 +20,15 @@ add_test(NAME resource_dir
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/resource_dir.py
           --app $<TARGET_FILE:zevra> --source ${CMAKE_SOURCE_DIR} --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(resource_dir PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
+# The installed app's notification as a real notification server shows it:
+# dunst, which takes icons as files only, on a bus that starts no server of
+# its own, under Xvfb (it leaves its picture in notification.png).
+find_program(DUNST dunst REQUIRED)
+add_test(NAME installed_notification
+  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION}
+          --config-file=${CMAKE_CURRENT_SOURCE_DIR}/integration/bare_session.conf --
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+          ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/installed_notification.py
+          --build ${CMAKE_BINARY_DIR} --driver ${WEBKIT_WEBDRIVER} --dunst ${DUNST})
+set_tests_properties(installed_notification PROPERTIES TIMEOUT 180 LABELS "integration;window")

@@ -1,5 +1,7 @@
 # The native notification module against a real session bus: the test binary
 # runs under its own dbus-run-session with a small test notification server.
+# The bus starts no services, so the machine's own notification servers stay
+# out of it (its first test runs with no server at all).
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 
 add_executable(zevra_notifications_tests
@@ -10,5 +12,6 @@ target_include_directories(zevra_notifications_tests PRIVATE ${CMAKE_CURRENT_LIS
 target_link_libraries(zevra_notifications_tests PRIVATE
   zevra_native zevra_core zevra_test_support PkgConfig::GIO nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
 add_test(NAME native_notifications
-  COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:zevra_notifications_tests>)
+  COMMAND ${DBUS_RUN_SESSION} --config-file=${CMAKE_CURRENT_LIST_DIR}/bare_session.conf --
+          $<TARGET_FILE:zevra_notifications_tests>)
 set_tests_properties(native_notifications PROPERTIES TIMEOUT 120)

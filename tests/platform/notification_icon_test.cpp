@@ -1,5 +1,5 @@
-// The notifications' icon is found beside the binary: the installed icon by
-// its name, the build's own icon file by its path, else none.
+// The notifications' icon is found beside the binary: the installed icon or
+// the build's own icon, each by its absolute path, else none.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,15 @@ TEST(NotificationIcon, IsFoundBesideTheBinary) {
         std::vector<std::string> files;
         std::string icon;  // "@" stands for the folder
     } cases[] = {
-        {"installed", "prefix/bin/zevra", {installed_icon}, "app.zevra.desktop"},
+        {"installed", "prefix/bin/zevra", {installed_icon}, "@/" + installed_icon},
         {"installed without its icons", "prefix/bin/zevra", {}, ""},
         {"an icon tree but not in bin/", "prefix/other/zevra", {installed_icon}, ""},
         {"the build folder", "build/zevra", {"build/app_icons/128.png"}, "@/build/app_icons/128.png"},
         {"a build folder named bin", "bin/zevra", {"bin/app_icons/128.png"}, "@/bin/app_icons/128.png"},
+        {"installed beside a build's icon",
+         "prefix/bin/zevra",
+         {installed_icon, "prefix/bin/app_icons/128.png"},
+         "@/" + installed_icon},
         {"a folder with neither", "elsewhere/zevra", {}, ""},
     };
     for (const auto& c : cases) {
