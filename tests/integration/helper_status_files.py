@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The real app's helper watcher against hostile status files: a status.json
-nested 400,000 levels deep (closed, then never closed) and a named pipe in its
-place each show as the helper's issue, and a regular status file put back
-afterwards is read again. The page may post deeply nested messages too.
+nested 400,000 levels deep (closed, then never closed), a named pipe and a
+sparse file of 5 GiB in its place each show as the helper's issue, and a
+regular status file put back afterwards is read again. The page may post
+deeply nested messages too.
 
 Run inside `xvfb-run -a dbus-run-session`; the app's folders, the helper's
 folder and its socket live in a temporary directory."""
@@ -75,8 +76,9 @@ def wait_for_issues(driver, expected, what):
     raise AssertionError(f"{what}: the helper's issues stayed {issues}")
 
 
-def place_status(helper_dir, content):
-    """Puts `content` at status.json, or a named pipe when it is None."""
+def place_status(helper_dir, content, stretch_to=None):
+    """Puts `content` at status.json, or a named pipe when it is None; then
+    makes the file `stretch_to` bytes long without writing them (sparse)."""
     path = os.path.join(helper_dir, "status.json")
     with contextlib.suppress(FileNotFoundError):
         os.remove(path)
@@ -85,6 +87,8 @@ def place_status(helper_dir, content):
         return
     with open(path, "w", encoding="utf-8") as f:
         f.write(content)
+        if stretch_to is not None:
+            f.truncate(stretch_to)
 
 
 def fresh_status():
@@ -106,6 +110,9 @@ def check(app, driver_program):
             place_status(helper_dir, None)
             wait_for_issues(driver, ["The helper's status cannot be read (not a regular file)."],
                             "a named pipe")
+            place_status(helper_dir, fresh_status(), stretch_to=5 << 30)
+            wait_for_issues(driver, ["The helper's status cannot be read (larger than 1 MiB)."],
+                            "a sparse file of 5 GiB")
             place_status(helper_dir, "[" * 400_000)
             wait_for_issues(driver, [TOO_DEEP], "400,000 levels, never closed")
 

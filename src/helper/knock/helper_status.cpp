@@ -201,7 +201,7 @@ StatusRead parse_helper_status(std::string_view text) {
 }
 
 StatusRead read_status_file(const std::filesystem::path& path) {
-    const auto bytes = read_whole_file(path);
+    const auto bytes = read_whole_file(path, status_file_limit);
     if (!bytes) {
         if (bytes.error().missing) return status_read::Missing{};
         return status_read::Unreadable{bytes.error().text};

@@ -1,6 +1,7 @@
 #pragma once
 // The helper's status file, `status.json`, as the app reads it.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -73,9 +74,13 @@ const HelperStatus* parsed_status(const StatusRead& read);
 // the JSON reader's description of what does not fit and where.
 StatusRead parse_helper_status(std::string_view text);
 
+// The most of the status file that is read. The helper writes a few hundred
+// bytes; a larger file is left unread rather than held in memory.
+inline constexpr std::size_t status_file_limit = std::size_t{1} << 20;
+
 // Reads and parses the file at `path`: `Missing` when nothing is there,
-// `Unreadable` when it cannot be read or is not a regular file (a named pipe
-// is never waited on).
+// `Unreadable` when it cannot be read, is not a regular file (a named pipe
+// is never waited on) or is larger than `status_file_limit`.
 StatusRead read_status_file(const std::filesystem::path& path);
 
 }  // namespace zevra

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +106,63 @@ TEST(RunAdminScript, HandsThePromptProgramTheShownCommandLine) {
     const std::string shown = shell_quote(dir / "it's/install.sh", words);
     EXPECT_EQ(dir.read("pkexec.args"), "/bin/sh\n-c\n" + admin_shell_line(shown) + "\n");
     EXPECT_TRUE(admin_shell_line(shown).starts_with(shown + ";"));
+}
+
+// Words a shell would otherwise expand, split, unquote or take as options;
+// the script must receive each byte for byte.
+const std::vector<std::string> hostile_words{
+    "$HOME", "$(id)", "`id`", "*", "~", "!1", "a;b&&c|d",              // expansions, operators
+    "say \"hi\"", "it's", "'", "''\\'", "back\\slash", "\\", "%s\\0",  // quotes, backslashes
+    "two\nlines", "end\n", " spaced  out ", "",                         // white space, nothing
+    "-e", "--help"};                                                  // options
+
+// A script that writes the words it received, each followed by a NUL, next to
+// itself, and ends with `status`.
+void write_recording_script(const TempDir& dir, const std::string& name, int status) {
+    dir.write(name, "printf '%s\\0' \"$@\" > \"${0%/*}/received\"\nexit " +
+                        std::to_string(status) + "\n");
+}
+
+std::string nul_terminated(const std::vector<std::string>& words) {
+    std::string bytes;
+    for (const auto& word : words) bytes += word + '\0';
+    return bytes;
+}
+
+// A folder name that needs quoting itself.
+constexpr const char* hostile_folder = "it's \"$HOME\" \\ -x\n";
+
+TEST(ShellQuote, TheShownLineRunsByHandWithEveryWordIntact) {
+    TempDir dir;
+    const std::string script = std::string(hostile_folder) + "/install.sh";
+    write_recording_script(dir, script, 0);
+    const std::string shown = shell_quote(dir / script, hostile_words);
+    // As a person pasting the line into a shell: std::system runs `/bin/sh -c`.
+    const int status = std::system(shown.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_EQ(dir.read(std::string(hostile_folder) + "/received"), nul_terminated(hostile_words));
+}
+
+// The prompt program's `/bin/sh -c` form passes the same words, and still
+// tells the script's own 126 from a dismissed prompt.
+TEST(RunAdminScript, PassesHostileWordsByteForByte) {
+    for (const int status : {0, 126}) {
+        TempDir dir;
+        write_program(dir, "pkexec", "#!/bin/sh\nexec \"$@\"\n");
+        const std::string script = std::string(hostile_folder) + "/install.sh";
+        write_recording_script(dir, script, status);
+        const auto outcome =
+            run_admin_script(dir / script, hostile_words, (dir / "pkexec").string());
+        EXPECT_EQ(dir.read(std::string(hostile_folder) + "/received"),
+                  nul_terminated(hostile_words))
+            << status;
+        if (status == 0) {
+            EXPECT_TRUE(outcome.ok()) << install_error_text(outcome.error());
+        } else {
+            ASSERT_FALSE(outcome.ok());
+            EXPECT_EQ(install_error_text(outcome.error()), "The installer did not finish.");
+        }
+    }
 }
 
 TEST(RunAdminScript, NeedsTheScriptAndThePromptProgram) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -162,10 +164,17 @@ std::string described(const StatusRead& read) {
     return "missing";
 }
 
+// `json` followed by spaces up to `size` bytes.
+std::string padded(std::string json, std::size_t size) {
+    json.resize(size, ' ');
+    return json;
+}
+
 // What a knock makes of each status file in a real helper folder: a named pipe
-// is never waited on (and a regular file put in its place reads again), and a
-// file nested too deeply is unparsable, with the reader's text.
-TEST(StatusFile, APipeOrADeepFileInTheHelperFolderIsReportedAndTheKnockGoesOn) {
+// is never waited on and a file larger than the limit is never read (and a
+// regular file put in its place reads again), and a file nested too deeply is
+// unparsable, with the reader's text.
+TEST(StatusFile, APipeADeepOrAHugeFileInTheHelperFolderIsReportedAndTheKnockGoesOn) {
     TempDir dir;
     ScopedEnv var_dir("ZEVRA_FOCUS_VAR_DIR", dir.path().native());
     ScopedEnv root("ZEVRA_FOCUS_ROOT", std::nullopt);
@@ -173,21 +182,27 @@ TEST(StatusFile, APipeOrADeepFileInTheHelperFolderIsReportedAndTheKnockGoesOn) {
     const std::string too_deep =
         "unparsable: syntax error at line 1, column 129: more than 128 levels of nested arrays "
         "and objects";
+    const std::string too_large = "unreadable: larger than 1 MiB";
     struct Case {
         std::string what;
         std::optional<std::string> written;  // nothing: a named pipe without a writer
         std::string read;
+        std::uintmax_t stretched_to = 0;  // then made this long without writing (sparse)
     };
     const Case cases[] = {
         {"a named pipe", std::nullopt, "unreadable: not a regular file"},
         {"400,000 levels", testing::nested_arrays(400'000), too_deep},
         {"400,000 levels, never closed", std::string(400'000, '['), too_deep},
+        {"exactly the limit", padded(R"({"version":"3"})", status_file_limit), "version 3"},
+        {"one byte over the limit", padded(R"({"version":"3"})", status_file_limit + 1), too_large},
+        {"5 GiB, sparse", "", too_large, std::uintmax_t{5} << 30},
         {"a regular file again", R"({"version":"2"})", "version 2"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(status_file);
         if (c.written) {
             dir.write("status.json", *c.written);
+            if (c.stretched_to != 0) std::filesystem::resize_file(status_file, c.stretched_to);
         } else {
             ASSERT_EQ(::mkfifo(status_file.c_str(), 0600), 0);
         }
