@@ -41,7 +41,8 @@ std::optional<ScriptDistrust> script_distrust(const std::filesystem::path& scrip
                                               const std::filesystem::path& top, uid_t user) {
     const auto below = script.lexically_relative(top);
     if (!is_plain_descent(below)) return ScriptDistrust{script, "is not inside " + top.string()};
-    auto path = top;
+    // A trailing '/' would make lstat follow a link at the top.
+    auto path = top.has_filename() ? top : top.parent_path();
     if (auto reason = entry_distrust(path, false, user)) return ScriptDistrust{path, *reason};
     for (auto step = below.begin(); step != below.end(); ++step) {
         path /= *step;

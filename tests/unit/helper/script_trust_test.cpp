@@ -186,6 +186,10 @@ TEST(ScriptTrust, TheScriptMustLieBelowTheTop) {
     }
     EXPECT_FALSE(script_distrust(layout.script(), layout.root / "share/", ::geteuid()))
         << "a top written with a trailing '/'";
+    layout.replace_with_link("share");
+    EXPECT_EQ(script_distrust(layout.script(), layout.root / "share/", ::geteuid()),
+              (ScriptDistrust{top, "is a symbolic link"}))
+        << "a link at the top written with a trailing '/'";
     EXPECT_FALSE(script_distrust(layout.script(), layout.root / "share/zevra", ::geteuid()))
         << "a lower top";
 }
