@@ -17,10 +17,11 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment  # noqa: E402
+from app_driver import app_environment, driven_app, invoke, wait_for_page  # noqa: E402
 from resource_dir import NO_INSTALLER, scripts_seen, write_scripts  # noqa: E402
 
 ANOTHER_USER = 65534
@@ -61,25 +62,66 @@ def helper_writable_by_its_group(share):
 
 
 def resources_through_a_link(share):
-    real = os.path.join(os.path.dirname(share), "real-zevra")
-    safe_scripts(real)
-    os.symlink(real, os.path.join(share, "zevra"))
+    safe_scripts(os.path.join(share, "real-zevra"))
+    os.symlink("real-zevra", os.path.join(share, "zevra"))
     return os.path.join(share, "zevra"), "is a symbolic link"
 
 
-def expect_refused(binary, options, env, log_path, resources, fault):
-    """The app offers no installer, and says why for each script it did not
-    use."""
-    with open(log_path, "w+", encoding="utf-8") as log:
-        installer, lines = scripts_seen(binary, options.driver, env, stderr=log)
-        log.seek(0)
-        logged = log.read()
-    assert installer is False, f"{fault}: the app offers the installer"
-    assert lines == [NO_INSTALLER, NO_INSTALLER], lines
+def safe_layout(share):
+    safe_scripts(os.path.join(share, "zevra"))
+
+
+def lay_out(share, plant):
+    """Makes share/ afresh (0755) and lets `plant` fill it; gives what the
+    plant says is at fault."""
+    shutil.rmtree(share, ignore_errors=True)
+    os.mkdir(share)
+    os.chmod(share, 0o755)
+    return plant(share)
+
+
+class Log:
+    """The errors the driver and the app write, read as they come."""
+
+    def __init__(self, path):
+        # Appended to, so that the writers' lines land at the end whatever
+        # this reader's place in the file.
+        self.file = open(path, "a+", encoding="utf-8")
+        self.read_up_to = 0
+
+    def new_text(self):
+        self.file.seek(self.read_up_to)
+        text = self.file.read()
+        self.read_up_to = self.file.tell()
+        return text
+
+    def close(self):
+        self.file.close()
+
+
+def offered_lines(driver):
+    """The install and removal lines the app offers, or its failure texts."""
+    lines = []
+    for action in ("install", "remove"):
+        answer = invoke(driver, "helper_command", {"action": action})
+        lines.append(answer["value"] if answer["ok"] else answer["error"])
+    return lines
+
+
+def expect_logged(logged, resources, fault):
     at, reason = fault
     for name in ("install.sh", "uninstall.sh"):
         line = f"zevra: the helper script {resources}/helper/{name} is not used: {at} {reason}\n"
         assert line in logged, f"not logged: {line!r} in\n{logged}"
+
+
+def expect_refused_at_start(binary, options, env, log, resources, fault):
+    """The app started with such resources offers no installer, and says why
+    for each script it did not use."""
+    installer, lines = scripts_seen(binary, options.driver, env, stderr=log.file)
+    assert installer is False, f"{fault}: the app offers the installer"
+    assert lines == [NO_INSTALLER, NO_INSTALLER], lines
+    expect_logged(log.new_text(), resources, fault)
 
 
 def main():
@@ -97,7 +139,7 @@ def main():
         resources = os.path.join(share, "zevra")
         env = app_environment(os.path.join(scratch, "home"), "http://127.0.0.1:9")
         env.pop("ZEVRA_RESOURCE_DIR", None)
-        log_path = os.path.join(scratch, "app.log")
+        log = Log(os.path.join(scratch, "app.log"))
 
         plants = [share_writable_by_everyone, helper_writable_by_its_group,
                   resources_through_a_link]
@@ -105,29 +147,38 @@ def main():
             plants.insert(0, planted_by_another_user)
         else:
             print("planted by another user: left out, giving files away needs root")
-        for plant in plants:
-            os.mkdir(share)
-            os.chmod(share, 0o755)
-            fault = plant(share)
-            expect_refused(copy, options, env, log_path, resources, fault)
-            shutil.rmtree(share)
 
-        # The same copy with a safe share/zevra beside it offers the scripts.
-        os.mkdir(share)
-        os.chmod(share, 0o755)
-        safe_scripts(resources)
-        installer, (install, remove) = scripts_seen(copy, options.driver, env)
-        assert installer is True
-        assert install.startswith(f"'/bin/bash' '{resources}/helper/install.sh' "), install
-        assert remove == f"'/bin/bash' '{resources}/helper/uninstall.sh'", remove
+        # Started beside planted resources, the copy offers no installer.
+        fault = lay_out(share, plants[0])
+        expect_refused_at_start(copy, options, env, log, resources, fault)
+
+        # Started beside safe ones it offers the scripts, and looks again each
+        # time: resources planted while it runs are not offered.
+        lay_out(share, safe_layout)
+        safe_lines = [f"'/bin/bash' '{resources}/helper/install.sh' ",
+                      f"'/bin/bash' '{resources}/helper/uninstall.sh'"]
+        with driven_app(copy, options.driver, env, stderr=log.file) as driver:
+            wait_for_page(driver, time.monotonic() + 60)
+            state = invoke(driver, "get_state", {})
+            assert state["ok"] and state["value"]["installer"] is True, state
+            for plant in plants:
+                install, remove = offered_lines(driver)
+                assert install.startswith(safe_lines[0]) and remove == safe_lines[1], \
+                    (install, remove)
+                log.new_text()
+                fault = lay_out(share, plant)
+                assert offered_lines(driver) == [NO_INSTALLER, NO_INSTALLER], plant.__name__
+                expect_logged(log.new_text(), resources, fault)
+                lay_out(share, safe_layout)
 
         # A folder the environment names is checked from itself down.
         fixtures = os.path.join(scratch, "fixtures")
         safe_scripts(fixtures)
         os.chmod(fixtures, 0o757)
         chosen = dict(env, ZEVRA_RESOURCE_DIR=fixtures)
-        expect_refused(copy, options, chosen, log_path, fixtures,
-                       (fixtures, "is writable by others"))
+        expect_refused_at_start(copy, options, chosen, log, fixtures,
+                                (fixtures, "is writable by others"))
+        log.close()
     print("planted resources: ok")
 
 
