@@ -1,6 +1,14 @@
 #pragma once
 // Whether a script may be run as root: only when nobody but root and the user
 // running the app can have put it there or can change it.
+//
+// The check is a few lstat calls made just before a script is offered or run;
+// the prompt program later opens the script by its path. Nobody else can
+// change what that path names meanwhile, with two exceptions the check cannot
+// see: a folder above the top that others can write (without the sticky bit
+// /tmp has) lets them rename the top away and put their own in its place, and
+// root or the user's own programs can still change the script while the
+// prompt waits.
 
 #include <sys/types.h>
 
