@@ -45,10 +45,20 @@ add_custom_target(zevra_build_resources
   VERBATIM)
 add_dependencies(zevra zevra_build_resources)
 
+# Folders the install makes can be written by their owner alone, whatever the
+# umask: the app runs the helper scripts as root only from such folders.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS zevra RUNTIME DESTINATION bin)
 install(DIRECTORY DESTINATION share/zevra)
 install(DIRECTORY ${ZEVRA_HELPER_SCRIPTS} DESTINATION share/zevra
         USE_SOURCE_PERMISSIONS OPTIONAL)
+# The scripts keep their other permission bits, not a group or other write bit
+# a umask of 0002 gave the source files.
+install(CODE [[
+  execute_process(COMMAND chmod -R go-w "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/zevra"
+                  COMMAND_ERROR_IS_FATAL ANY)
+]])
 foreach(size IN LISTS ZEVRA_ICON_SIZES)
   install(FILES ${ZEVRA_ICON_DIR}/${size}.png
           DESTINATION share/icons/hicolor/${size}x${size}/apps

@@ -94,7 +94,6 @@ Result<void> helper_remove(App& app) {
 }
 
 Result<std::string> helper_command(App& app, const std::string& action) {
-    auto locked = app.state->lock();
     if (action == "remove") {
         const auto script = find_helper_script(app.shell(), "uninstall.sh");
         if (!script) return script_missing();
@@ -102,6 +101,7 @@ Result<std::string> helper_command(App& app, const std::string& action) {
     }
     const auto script = find_helper_script(app.shell(), "install.sh");
     if (!script) return script_missing();
+    auto locked = app.state->lock();
     return shell_quote(*script, install_args(locked->api_base, helper_token_path(locked->data_dir),
                                              installed_browsers()));
 }

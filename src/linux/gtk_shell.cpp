@@ -193,7 +193,7 @@ void GtkShell::set_activation_policy(ActivationPolicy policy) {
 
 std::optional<std::filesystem::path> GtkShell::app_data_dir() { return xdg_app_data_dir(); }
 
-std::optional<std::filesystem::path> GtkShell::resource_dir() { return app_resource_dir(); }
+std::optional<ResourceDir> GtkShell::resource_dir() { return app_resource_dir(); }
 
 void GtkShell::exit(int code) {
     exit_code_ = code;

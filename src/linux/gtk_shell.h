@@ -56,7 +56,7 @@ public:
     void hide_main_window() override;
     void set_activation_policy(ActivationPolicy policy) override;
     std::optional<std::filesystem::path> app_data_dir() override;
-    std::optional<std::filesystem::path> resource_dir() override;
+    std::optional<ResourceDir> resource_dir() override;
     void exit(int code) override;
 
 private:

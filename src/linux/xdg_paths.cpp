@@ -20,14 +20,16 @@ std::filesystem::path own_binary_path() {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-std::filesystem::path resource_dir_beside(const std::filesystem::path& binary) {
+ResourceDir resource_dir_beside(const std::filesystem::path& binary) {
     const auto folder = binary.parent_path();
     const auto prefix = folder.filename() == "bin" ? folder.parent_path() : folder;
-    return prefix / "share" / "zevra";
+    return {prefix / "share" / "zevra", prefix / "share"};
 }
 
-std::optional<std::filesystem::path> app_resource_dir() {
-    if (const char* chosen = std::getenv("ZEVRA_RESOURCE_DIR"); chosen && *chosen) return chosen;
+std::optional<ResourceDir> app_resource_dir() {
+    if (const char* chosen = std::getenv("ZEVRA_RESOURCE_DIR"); chosen && *chosen) {
+        return ResourceDir{chosen, chosen};
+    }
     const std::filesystem::path binary = own_binary_path();
     if (binary.empty()) return std::nullopt;
     return resource_dir_beside(binary);

@@ -12,6 +12,17 @@ namespace zevra {
 
 enum class ActivationPolicy { regular, accessory };
 
+// Where the app's resources are: `folder`, and `top`, the highest folder of
+// the layout they belong to (`folder` itself or a folder above it). Scripts
+// run as root are taken from them only when every folder from the script up
+// to and including `top` is safe (helper/install/script_trust.h).
+struct ResourceDir {
+    std::filesystem::path folder;
+    std::filesystem::path top;
+
+    bool operator==(const ResourceDir&) const = default;
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -34,9 +45,9 @@ public:
 
     // The per-user application-data folder; nothing when it cannot be found.
     virtual std::optional<std::filesystem::path> app_data_dir() = 0;
-    // The folder of the app's resources (the helper scripts live under it);
-    // nothing when it cannot be found.
-    virtual std::optional<std::filesystem::path> resource_dir() = 0;
+    // The app's resources (the helper scripts live under them); nothing when
+    // they cannot be found.
+    virtual std::optional<ResourceDir> resource_dir() = 0;
 
     // Ends the app with the given code.
     virtual void exit(int code) = 0;

@@ -201,13 +201,14 @@ def app_environment(home, service_url):
 
 
 @contextlib.contextmanager
-def driven_app(app, driver_program, env, wrapper=()):
+def driven_app(app, driver_program, env, wrapper=(), stderr=None):
     """Starts WebKitWebDriver on a free port with `env` and the app under it;
     yields the driver once the session is open. The app ends with the session.
-    `wrapper` is a command that the driver runs under (with the app it starts)."""
+    `wrapper` is a command that the driver runs under (with the app it starts);
+    `stderr`, when given, is the file both write their errors to."""
     port = free_port()
     driver_process = subprocess.Popen([*wrapper, driver_program, f"--port={port}"], env=env,
-                                      stdout=subprocess.DEVNULL)
+                                      stdout=subprocess.DEVNULL, stderr=stderr)
     driver = WebDriver(port)
     try:
         driver.wait_ready(time.monotonic() + 60)

@@ -32,3 +32,12 @@ add_test(NAME installed_notification
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/installed_notification.py
           --build ${CMAKE_BINARY_DIR} --driver ${WEBKIT_WEBDRIVER} --dunst ${DUNST})
 set_tests_properties(installed_notification PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
+# Scripts that run as root only from folders nobody else can write: a copy of
+# the binary beside a share/zevra planted by another user, writable by others
+# or reached through a link offers no installer; a safe one does.
+add_test(NAME planted_resources
+  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+          ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/planted_resources.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER})
+set_tests_properties(planted_resources PROPERTIES TIMEOUT 180 LABELS "integration;window")

@@ -75,8 +75,10 @@ def main():
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zevra-install-") as scratch:
         prefix = os.path.join(scratch, "prefix with space")
+        # A umask that lets the group write, as many desktops set: the folders
+        # the install makes must still be ones the app takes root scripts from.
         subprocess.run(["cmake", "--install", options.build, "--strip", "--prefix", prefix],
-                       check=True, stdout=subprocess.DEVNULL)
+                       check=True, stdout=subprocess.DEVNULL, umask=0o002)
         binary = check_layout(prefix)
 
         # The installed app looks in its own share/zevra, not in the source
@@ -87,8 +89,11 @@ def main():
         home = os.path.join(scratch, "home")
         assert installer_seen(binary, options.driver, home) is False
         os.makedirs(helper)
-        with open(os.path.join(helper, "install.sh"), "w", encoding="utf-8") as f:
+        os.chmod(helper, 0o755)
+        script = os.path.join(helper, "install.sh")
+        with open(script, "w", encoding="utf-8") as f:
             f.write("#!/bin/sh\n")
+        os.chmod(script, 0o644)
         assert installer_seen(binary, options.driver, home) is True
     print("install layout: ok")
 

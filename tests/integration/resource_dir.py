@@ -30,10 +30,10 @@ def write_scripts(folder):
             f.write("#!/bin/sh\n")
 
 
-def scripts_seen(binary, driver_program, env, wrapper):
+def scripts_seen(binary, driver_program, env, wrapper=(), stderr=None):
     """Starts the app and gives what it found: whether it has an installer,
     and the install and removal lines it offers (or its failure text)."""
-    with driven_app(binary, driver_program, env, wrapper) as driver:
+    with driven_app(binary, driver_program, env, wrapper, stderr) as driver:
         wait_for_page(driver, time.monotonic() + 60)
         state = invoke(driver, "get_state", {})
         assert state["ok"], state

@@ -53,7 +53,11 @@ public:
         record(policy == ActivationPolicy::regular ? "regular" : "accessory");
     }
     std::optional<std::filesystem::path> app_data_dir() override { return data_dir; }
-    std::optional<std::filesystem::path> resource_dir() override { return resources; }
+    // The resources are their own top, as a folder the environment names.
+    std::optional<ResourceDir> resource_dir() override {
+        if (!resources) return std::nullopt;
+        return ResourceDir{*resources, *resources};
+    }
     void exit(int code) override { exit_code = code; }
 
     std::vector<std::string> window_calls() {

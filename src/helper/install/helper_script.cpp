@@ -1,21 +1,33 @@
 #include "helper/install/helper_script.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <system_error>
 
+#include "helper/install/script_trust.h"
 #include "platform/shell.h"
 
 namespace zevra {
 
 bool is_helper_script(const std::filesystem::path& path) {
     std::error_code unreadable;  // a folder that cannot be read holds no script
-    return std::filesystem::is_regular_file(path, unreadable);
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, unreadable));
 }
 
 std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::string_view name) {
     const auto resources = shell.resource_dir();
     if (!resources) return std::nullopt;
-    auto path = *resources / "helper" / name;
-    if (!is_helper_script(path)) return std::nullopt;
+    auto path = resources->folder / "helper" / name;
+    std::error_code unreadable;  // a folder that cannot be read holds no script
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, unreadable))) {
+        return std::nullopt;
+    }
+    if (const auto distrust = script_distrust(path, resources->top, ::geteuid())) {
+        std::fprintf(stderr, "zevra: the helper script %s is not used: %s %s\n", path.c_str(),
+                     distrust->path.c_str(), distrust->reason.c_str());
+        return std::nullopt;
+    }
     return path;
 }
 

@@ -9,12 +9,13 @@ namespace zevra {
 
 class Shell;
 
-// Whether the path names a regular file, symbolic links followed: the one
-// test of a helper script, wherever it is made.
+// Whether the path names a regular file itself, not a link to one.
 bool is_helper_script(const std::filesystem::path& path);
 
 // The path of `name` in the folder "helper" of the app's resources, when it is
-// a script there; nothing otherwise.
+// there and fit to run as root (`script_distrust`, checked at each call, just
+// before the script is offered or run); nothing otherwise. A script that is
+// there but not fit is logged with the reason, in one line.
 std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::string_view name);
 
 }  // namespace zevra

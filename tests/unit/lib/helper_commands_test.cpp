@@ -268,5 +268,50 @@ TEST(HelperCommand, GivesTheLineToRunByHand) {
     EXPECT_TRUE(bench.test.shell.events().empty());
 }
 
+// The scripts are looked at again each time they are offered or run: a folder
+// that others came to be able to write since the start makes them unused.
+TEST(HelperScripts, ThatOthersCouldHaveChangedAreNeitherOfferedNorRun) {
+    const struct {
+        const char* what;
+        void (*spoil)(const fs::path& resources);
+    } cases[] = {
+        {"the helper folder writable by others",
+         [](const fs::path& r) {
+             fs::permissions(r / "helper", fs::perms::others_write, fs::perm_options::add);
+         }},
+        {"the resource folder writable by its group",
+         [](const fs::path& r) {
+             fs::permissions(r, fs::perms::group_write, fs::perm_options::add);
+         }},
+        {"the helper folder a link",
+         [](const fs::path& r) {
+             fs::rename(r / "helper", r / "real-helper");
+             fs::create_directory_symlink("real-helper", r / "helper");
+         }},
+    };
+    for (const auto& c : cases) {
+        Bench bench;
+        bench.add_script("install.sh", recording_install_script);
+        bench.add_script("uninstall.sh", "printf '%s' \"$#\" > \"$0.count\"\n");
+        ASSERT_TRUE(helper_command(bench.test.app, "install").ok()) << c.what;
+        c.spoil(bench.root / "resources");
+
+        const std::string no_installer = "This copy of Zevra has no helper installer inside it.";
+        for (const char* action : {"install", "remove"}) {
+            const auto line = helper_command(bench.test.app, action);
+            ASSERT_FALSE(line.ok()) << c.what << ": " << action;
+            EXPECT_EQ(line.error(), no_installer) << c.what << ": " << action;
+        }
+        for (auto* job : {&helper_install, &helper_remove}) {
+            const auto result = job(bench.test.app);
+            ASSERT_FALSE(result.ok()) << c.what;
+            EXPECT_EQ(result.error(), no_installer) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(bench.root / "resources/helper/install.sh.args")) << c.what;
+        EXPECT_FALSE(fs::exists(bench.root / "resources/helper/uninstall.sh.count")) << c.what;
+        bench.expect_nothing_started(c.what);
+    }
+}
+
 }  // namespace
 }  // namespace zevra

@@ -102,7 +102,7 @@ TEST_F(Setup, InstallerAndLoginItemAreNoted) {
     EXPECT_TRUE(data().autostart);
 }
 
-TEST(SetupInstaller, OnlyARegularFileCountsLinksFollowed) {
+TEST(SetupInstaller, OnlyARegularFileThatNobodyElseCanWriteCounts) {
     namespace fs = std::filesystem;
     const struct {
         const char* what;
@@ -115,7 +115,13 @@ TEST(SetupInstaller, OnlyARegularFileCountsLinksFollowed) {
              r.write("helper/real.sh", "#!/bin/sh\n");
              fs::create_symlink("real.sh", r / "helper/install.sh");
          },
-         true},
+         false},
+        {"a file in a folder that others can write",
+         [](const TempDir& r) {
+             r.write("helper/install.sh", "#!/bin/sh\n");
+             fs::permissions(r / "helper", fs::perms::others_write, fs::perm_options::add);
+         },
+         false},
         {"a folder", [](const TempDir& r) { fs::create_directories(r / "helper/install.sh"); },
          false},
         {"a dangling link",

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Scripts that run as root come only from folders that nobody else can
+write. A binary copied into a folder anyone can write to (as /tmp) looks for
+its resources in share/zevra beside it, which any local user can make; the
+app offers its helper scripts only when share/ and everything below it on the
+way to each script belong to root or to the user running the app, are
+writable by no one else and are no links. Otherwise it offers no installer
+and logs one line saying which path is at fault and why. The same holds for a
+folder named by ZEVRA_RESOURCE_DIR, from the folder itself down.
+
+Run inside `xvfb-run -a dbus-run-session` with a keyring of its own; the app
+is driven through WebKitWebDriver as in window_e2e.py. Planting as another
+user needs root (as in CI); elsewhere that one case is left out, saying so."""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_driver import app_environment, driven_app, invoke, wait_for_page  # noqa: E402
+from resource_dir import NO_INSTALLER, scripts_seen, write_scripts  # noqa: E402
+
+ANOTHER_USER = 65534
+
+
+def safe_scripts(folder):
+    """The scripts with the modes a safe install leaves, whatever the umask."""
+    write_scripts(folder)
+    for path, modes in ((folder, 0o755), (os.path.join(folder, "helper"), 0o755)):
+        os.chmod(path, modes)
+    for name in ("install.sh", "uninstall.sh"):
+        os.chmod(os.path.join(folder, "helper", name), 0o644)
+
+
+def give_away(folder):
+    for path, _, files in os.walk(folder):
+        for name in [path, *(os.path.join(path, f) for f in files)]:
+            os.lchown(name, ANOTHER_USER, -1)
+
+
+def planted_by_another_user(share):
+    safe_scripts(os.path.join(share, "zevra"))
+    give_away(share)
+    return share, f"is owned by user {ANOTHER_USER}"
+
+
+def share_writable_by_everyone(share):
+    safe_scripts(os.path.join(share, "zevra"))
+    os.chmod(share, 0o777)
+    return share, "is writable by others"
+
+
+def helper_writable_by_its_group(share):
+    safe_scripts(os.path.join(share, "zevra"))
+    helper = os.path.join(share, "zevra", "helper")
+    os.chmod(helper, 0o775)
+    return helper, "is writable by its group"
+
+
+def resources_through_a_link(share):
+    safe_scripts(os.path.join(share, "real-zevra"))
+    os.symlink("real-zevra", os.path.join(share, "zevra"))
+    return os.path.join(share, "zevra"), "is a symbolic link"
+
+
+def safe_layout(share):
+    safe_scripts(os.path.join(share, "zevra"))
+
+
+def lay_out(share, plant):
+    """Makes share/ afresh (0755) and lets `plant` fill it; gives what the
+    plant says is at fault."""
+    shutil.rmtree(share, ignore_errors=True)
+    os.mkdir(share)
+    os.chmod(share, 0o755)
+    return plant(share)
+
+
+class Log:
+    """The errors the driver and the app write, read as they come."""
+
+    def __init__(self, path):
+        # Appended to, so that the writers' lines land at the end whatever
+        # this reader's place in the file.
+        self.file = open(path, "a+", encoding="utf-8")
+        self.read_up_to = 0
+
+    def new_text(self):
+        self.file.seek(self.read_up_to)
+        text = self.file.read()
+        self.read_up_to = self.file.tell()
+        return text
+
+    def close(self):
+        self.file.close()
+
+
+def offered_lines(driver):
+    """The install and removal lines the app offers, or its failure texts."""
+    lines = []
+    for action in ("install", "remove"):
+        answer = invoke(driver, "helper_command", {"action": action})
+        lines.append(answer["value"] if answer["ok"] else answer["error"])
+    return lines
+
+
+def expect_logged(logged, resources, fault):
+    at, reason = fault
+    for name in ("install.sh", "uninstall.sh"):
+        line = f"zevra: the helper script {resources}/helper/{name} is not used: {at} {reason}\n"
+        assert line in logged, f"not logged: {line!r} in\n{logged}"
+
+
+def expect_refused_at_start(binary, options, env, log, resources, fault):
+    """The app started with such resources offers no installer, and says why
+    for each script it did not use."""
+    installer, lines = scripts_seen(binary, options.driver, env, stderr=log.file)
+    assert installer is False, f"{fault}: the app offers the installer"
+    assert lines == [NO_INSTALLER, NO_INSTALLER], lines
+    expect_logged(log.new_text(), resources, fault)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--driver", default="WebKitWebDriver")
+    options = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="zevra-planted-") as scratch:
+        shared = os.path.join(scratch, "tmp")  # as /tmp: anyone may make share/ in it
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        copy = shutil.copy2(options.app, os.path.join(shared, "zevra"))
+        share = os.path.join(shared, "share")
+        resources = os.path.join(share, "zevra")
+        env = app_environment(os.path.join(scratch, "home"), "http://127.0.0.1:9")
+        env.pop("ZEVRA_RESOURCE_DIR", None)
+        log = Log(os.path.join(scratch, "app.log"))
+
+        plants = [share_writable_by_everyone, helper_writable_by_its_group,
+                  resources_through_a_link]
+        if os.geteuid() == 0:
+            plants.insert(0, planted_by_another_user)
+        else:
+            print("planted by another user: left out, giving files away needs root")
+
+        # Started beside planted resources, the copy offers no installer.
+        fault = lay_out(share, plants[0])
+        expect_refused_at_start(copy, options, env, log, resources, fault)
+
+        # Started beside safe ones it offers the scripts, and looks again each
+        # time: resources planted while it runs are not offered.
+        lay_out(share, safe_layout)
+        safe_lines = [f"'/bin/bash' '{resources}/helper/install.sh' ",
+                      f"'/bin/bash' '{resources}/helper/uninstall.sh'"]
+        with driven_app(copy, options.driver, env, stderr=log.file) as driver:
+            wait_for_page(driver, time.monotonic() + 60)
+            state = invoke(driver, "get_state", {})
+            assert state["ok"] and state["value"]["installer"] is True, state
+            for plant in plants:
+                install, remove = offered_lines(driver)
+                assert install.startswith(safe_lines[0]) and remove == safe_lines[1], \
+                    (install, remove)
+                log.new_text()
+                fault = lay_out(share, plant)
+                assert offered_lines(driver) == [NO_INSTALLER, NO_INSTALLER], plant.__name__
+                expect_logged(log.new_text(), resources, fault)
+                lay_out(share, safe_layout)
+
+        # A folder the environment names is checked from itself down.
+        fixtures = os.path.join(scratch, "fixtures")
+        safe_scripts(fixtures)
+        os.chmod(fixtures, 0o757)
+        chosen = dict(env, ZEVRA_RESOURCE_DIR=fixtures)
+        expect_refused_at_start(copy, options, chosen, log, fixtures,
+                                (fixtures, "is writable by others"))
+        log.close()
+    print("planted resources: ok")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

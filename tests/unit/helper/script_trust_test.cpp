@@ -1,0 +1,198 @@
+// Which scripts may run as root, over real files and folders: a layout
+// share/zevra/helper/install.sh in a temporary folder, changed one way per case.
+
+#include "helper/install/script_trust.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <optional>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace zevra {
+
+void PrintTo(const ScriptDistrust& distrust, std::ostream* out) {
+    *out << distrust.path << " " << distrust.reason;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+constexpr uid_t another_user = 65534;
+
+// The layout a safe install leaves, whatever the umask: folders 0755, the
+// script 0644.
+struct Layout {
+    Layout() {
+        for (const char* folder : {"share", "share/zevra", "share/zevra/helper"}) {
+            fs::create_directory(root / folder);
+            set_mode(folder, 0755);
+        }
+        root.write("share/zevra/helper/install.sh", "#!/bin/sh\n");
+        set_mode("share/zevra/helper/install.sh", 0644);
+    }
+    void set_mode(const char* entry, mode_t mode) const {
+        ASSERT_EQ(::chmod((root / entry).c_str(), mode), 0) << entry;
+    }
+    void set_owner(const char* entry, uid_t owner) const {
+        ASSERT_EQ(::lchown((root / entry).c_str(), owner, static_cast<gid_t>(-1)), 0) << entry;
+    }
+    // Puts a link at `entry` to a copy of what was there, so that everything
+    // the link leads to is as safe as before.
+    void replace_with_link(const char* entry) const {
+        const auto copy = fs::path(entry).filename().string() + ".real";
+        fs::rename(root / entry, (root / entry).parent_path() / copy);
+        fs::create_symlink(copy, root / entry);
+    }
+    std::optional<ScriptDistrust> distrust(uid_t user = ::geteuid()) const {
+        return script_distrust(script(), root / "share", user);
+    }
+    fs::path script() const { return root / "share/zevra/helper/install.sh"; }
+
+    TempDir root;
+};
+
+struct Case {
+    const char* what;
+    std::function<void(const Layout&)> change;
+    const char* at;  // the path at fault under the temporary folder; nullptr: trusted
+    std::string reason;
+};
+
+void check(const Case& c, uid_t user = ::geteuid()) {
+    const Layout layout;
+    c.change(layout);
+    const auto distrust = layout.distrust(user);
+    if (!c.at) {
+        EXPECT_FALSE(distrust) << c.what << ": " << distrust->path << " " << distrust->reason;
+        return;
+    }
+    ASSERT_TRUE(distrust) << c.what;
+    EXPECT_EQ(*distrust, (ScriptDistrust{layout.root / c.at, c.reason})) << c.what;
+}
+
+TEST(ScriptTrust, OnlyFoldersAndAFileThatNobodyElseCanWrite) {
+    const Case cases[] = {
+        {"the safe layout", [](const Layout&) {}, nullptr, ""},
+        {"private and read-only modes", [](const Layout& l) {
+             l.set_mode("share", 0711);
+             l.set_mode("share/zevra/helper/install.sh", 0400);
+         }, nullptr, ""},
+        {"the script writable by its group",
+         [](const Layout& l) { l.set_mode("share/zevra/helper/install.sh", 0664); },
+         "share/zevra/helper/install.sh", "is writable by its group"},
+        {"the script writable by others",
+         [](const Layout& l) { l.set_mode("share/zevra/helper/install.sh", 0646); },
+         "share/zevra/helper/install.sh", "is writable by others"},
+        {"the helper folder writable by others",
+         [](const Layout& l) { l.set_mode("share/zevra/helper", 0757); }, "share/zevra/helper",
+         "is writable by others"},
+        {"the resource folder writable by its group",
+         [](const Layout& l) { l.set_mode("share/zevra", 0775); }, "share/zevra",
+         "is writable by its group"},
+        {"share writable by everyone, sticky as /tmp is",
+         [](const Layout& l) { l.set_mode("share", 01777); }, "share", "is writable by others"},
+        {"the highest fault is named first", [](const Layout& l) {
+             l.set_mode("share", 0775);
+             l.set_mode("share/zevra/helper/install.sh", 0666);
+         }, "share", "is writable by its group"},
+        {"writable by all: others named first",
+         [](const Layout& l) { l.set_mode("share/zevra/helper/install.sh", 0666); },
+         "share/zevra/helper/install.sh", "is writable by others"},
+        {"the script a link to a safe file",
+         [](const Layout& l) { l.replace_with_link("share/zevra/helper/install.sh"); },
+         "share/zevra/helper/install.sh", "is a symbolic link"},
+        {"a folder on the way a link to a safe folder",
+         [](const Layout& l) { l.replace_with_link("share/zevra"); }, "share/zevra",
+         "is a symbolic link"},
+        {"the top a link to a safe folder", [](const Layout& l) { l.replace_with_link("share"); },
+         "share", "is a symbolic link"},
+        {"the script a folder", [](const Layout& l) {
+             fs::remove(l.script());
+             fs::create_directory(l.script());
+             l.set_mode("share/zevra/helper/install.sh", 0755);
+         }, "share/zevra/helper/install.sh", "is not a regular file"},
+        {"a folder on the way a file", [](const Layout& l) {
+             fs::remove_all(l.root / "share/zevra/helper");
+             l.root.write("share/zevra/helper", "");
+             l.set_mode("share/zevra/helper", 0644);
+         }, "share/zevra/helper", "is not a folder"},
+        {"the script gone", [](const Layout& l) { fs::remove(l.script()); },
+         "share/zevra/helper/install.sh", "cannot be read: No such file or directory (os error 2)"},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+// Only root can give files away: the owners' cases run where the tests run as
+// root (as in CI).
+TEST(ScriptTrust, OnlyRootOrTheUserRunningTheAppOwnsTheWay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+    const auto all_given_away = [](const Layout& l) {
+        for (const char* entry :
+             {"share", "share/zevra", "share/zevra/helper", "share/zevra/helper/install.sh"}) {
+            l.set_owner(entry, another_user);
+        }
+    };
+    const struct {
+        Case c;
+        uid_t user;
+    } cases[] = {
+        {{"root's layout, run by another user", [](const Layout&) {}, nullptr, ""}, another_user},
+        {{"the user's own layout", all_given_away, nullptr, ""}, another_user},
+        {{"someone else's layout", all_given_away, "share", "is owned by user 65534"}, 0},
+        {{"share planted by another user",
+          [](const Layout& l) { l.set_owner("share", another_user); }, "share",
+          "is owned by user 65534"},
+         0},
+        {{"the script planted by another user",
+          [](const Layout& l) { l.set_owner("share/zevra/helper/install.sh", another_user); },
+          "share/zevra/helper/install.sh", "is owned by user 65534"},
+         0},
+        {{"a link to the user's own script",
+          [](const Layout& l) {
+              l.set_owner("share/zevra/helper/install.sh", another_user);
+              l.replace_with_link("share/zevra/helper/install.sh");
+          },
+          "share/zevra/helper/install.sh", "is a symbolic link"},
+         another_user},
+    };
+    for (const auto& [c, user] : cases) check(c, user);
+}
+
+TEST(ScriptTrust, TheScriptMustLieBelowTheTop) {
+    const Layout layout;
+    const auto top = layout.root / "share";
+    const struct {
+        fs::path script;
+        const char* why;
+    } cases[] = {
+        {layout.root / "elsewhere/install.sh", "outside"},
+        {top, "the top itself"},
+        {top / "zevra/helper/../../../share/zevra/helper/install.sh", "climbing back up"},
+        {top / "zevra/./helper/install.sh", "a dot step"},
+    };
+    for (const auto& c : cases) {
+        const auto distrust = script_distrust(c.script, top, ::geteuid());
+        ASSERT_TRUE(distrust) << c.why;
+        EXPECT_EQ(*distrust, (ScriptDistrust{c.script, "is not inside " + top.string()})) << c.why;
+    }
+    EXPECT_FALSE(script_distrust(layout.script(), layout.root / "share/", ::geteuid()))
+        << "a top written with a trailing '/'";
+    layout.replace_with_link("share");
+    EXPECT_EQ(script_distrust(layout.script(), layout.root / "share/", ::geteuid()),
+              (ScriptDistrust{top, "is a symbolic link"}))
+        << "a link at the top written with a trailing '/'";
+    EXPECT_FALSE(script_distrust(layout.script(), layout.root / "share/zevra", ::geteuid()))
+        << "a lower top";
+}
+
+}  // namespace
+}  // namespace zevra
