@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -116,7 +117,7 @@ protected:
         auto under_way = module.under_way();
         auto passing = std::async(std::launch::async, [&] { sync.pass(); });
         Cut cut;
-        if (under_way.wait_for(120s) != std::future_status::ready) {
+        if (under_way.wait_for(60s) != std::future_status::ready) {
             ADD_FAILURE() << "the hand-over never began";
             return cut;
         }
