@@ -136,7 +136,7 @@ bool AccountSync::token_is_current(const std::string& token) {
     return holds_token(*state_.lock(), token);
 }
 
-std::unique_lock<std::mutex> AccountSync::hold_account(const std::string& token) {
+std::unique_lock<FairMutex> AccountSync::hold_account(const std::string& token) {
     std::unique_lock account(state_.account_change);
     if (!token_is_current(token)) account.unlock();
     return account;
@@ -258,9 +258,11 @@ void AccountSync::reminder_handoff(const std::string& token) {
         return;
     }
     auto locked = state_.lock();
+    // The ledger outlives the account: what a sync cut short by a sign-out or a
+    // sign-in handed over stays recorded, as in reminders.json.
+    locked->handled = std::move(result.handled);
     if (!holds_token(*locked, token)) return;  // signed out or in again meanwhile
     locked->notifications = result.permission;
-    locked->handled = std::move(result.handled);
     if (result.plan) {
         const auto& upcoming = result.plan->upcoming;
         locked->reminders_upcoming = upcoming.size();

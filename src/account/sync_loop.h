@@ -16,6 +16,7 @@
 #include "api/records.h"
 #include "state/time_text.h"
 #include "state/view_types.h"
+#include "util/fair_mutex.h"
 
 namespace zevra {
 
@@ -59,7 +60,7 @@ private:
     bool token_is_current(const std::string& token);
     // The account-change lock, owned only while `token` is still the one in
     // AppState: sign-in and sign-out wait for it to be released.
-    std::unique_lock<std::mutex> hold_account(const std::string& token);
+    std::unique_lock<FairMutex> hold_account(const std::string& token);
     // True when the pass's token is no longer in force: this call signed the
     // user out, or a sign-in or sign-out replaced the token meanwhile.
     bool handle_sync_error(const ApiError& error, const PassCopies& copies);

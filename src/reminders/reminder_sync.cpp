@@ -8,21 +8,27 @@
 namespace zevra {
 namespace {
 
-// Hands each reminder over; a refused one leaves the ledger again. True when
-// any was refused.
+// Hands each reminder over, holding the job's account for one add at a time,
+// so that an account change waits for one answer of the centre at most. A
+// refused reminder, and every one left once the account has gone, leaves the
+// ledger again. True when any left.
 bool hand_over(NotificationModule& module, const std::vector<PlannedReminder>& reminders,
-               bool deliver_now, const std::string& web_base, Ledger& handled) {
-    bool refused = false;
+               bool deliver_now, const std::string& web_base, const AccountHold& hold_account,
+               Ledger& handled) {
+    bool any_left = false;
     for (const PlannedReminder& reminder : reminders) {
-        const auto result =
+        const std::unique_lock account = hold_account();
+        const bool taken =
+            account.owns_lock() &&
             notify_add(module, reminder.id, reminder.title, reminder.body,
-                       task_link(web_base, reminder.item_id), deliver_now ? 0 : reminder.at);
-        if (!result.ok()) {
+                       task_link(web_base, reminder.item_id), deliver_now ? 0 : reminder.at)
+                .ok();
+        if (!taken) {
             handled.erase(reminder.id);
-            refused = true;
+            any_left = true;
         }
     }
-    return refused;
+    return any_left;
 }
 
 }  // namespace
@@ -41,22 +47,26 @@ ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJo
     const std::set<std::string> pending = notify_pending(module);
     ReminderPlan plan = plan_reminders(job.items, now, job.handled, pending, job.hour12);
     // The questions above may have waited long enough for a sign-out to end.
-    const std::unique_lock account = hold_account();
-    if (!account.owns_lock()) return {std::move(plan), permission, std::move(job.handled)};
-    notify_cancel(module, plan.cancel);
-
-    // Marked before sending, so a reminder handed over is never also due later.
     Ledger& handled = job.handled;
-    for (const auto* list : {&plan.to_add, &plan.due}) {
-        for (const PlannedReminder& reminder : *list) handled[reminder.id] = reminder.at;
-    }
-    std::erase_if(handled,
-                  [&](const auto& entry) { return entry.second < now - ledger_keep_seconds; });
-    save_reminders(job.data_dir, handled);
+    {
+        const std::unique_lock account = hold_account();
+        if (!account.owns_lock()) return {std::move(plan), permission, std::move(handled)};
+        notify_cancel(module, plan.cancel);
 
-    const bool add_refused = hand_over(module, plan.to_add, false, job.web_base, handled);
-    const bool due_refused = hand_over(module, plan.due, true, job.web_base, handled);
-    if (add_refused || due_refused) save_reminders(job.data_dir, handled);
+        // Marked before sending, so a reminder handed over is never also due later.
+        for (const auto* list : {&plan.to_add, &plan.due}) {
+            for (const PlannedReminder& reminder : *list) handled[reminder.id] = reminder.at;
+        }
+        std::erase_if(handled,
+                      [&](const auto& entry) { return entry.second < now - ledger_keep_seconds; });
+        save_reminders(job.data_dir, handled);
+    }
+
+    const bool add_left =
+        hand_over(module, plan.to_add, false, job.web_base, hold_account, handled);
+    const bool due_left =
+        hand_over(module, plan.due, true, job.web_base, hold_account, handled);
+    if (add_left || due_left) save_reminders(job.data_dir, handled);
 
     return {std::move(plan), permission, std::move(handled)};
 }

@@ -13,6 +13,7 @@
 #include "reminders/reminder_plan.h"
 #include "state/app_state.h"
 #include "state/view_types.h"
+#include "util/fair_mutex.h"
 
 namespace zevra {
 
@@ -32,20 +33,22 @@ struct ReminderSyncResult {
     Ledger handled;                    // changed only while notifications are allowed
 };
 
-// Holds on to the account the job was made for while the notification centre
-// is changed for it, so that no sign-out or sign-in lands in between; a lock
-// that owns nothing when that account has gone meanwhile.
-using AccountHold = std::function<std::unique_lock<std::mutex>()>;
+// Holds on to the account the job was made for during one change of the
+// notification centre, so that no sign-out or sign-in lands in the middle of
+// it; a lock that owns nothing when that account has gone meanwhile.
+using AccountHold = std::function<std::unique_lock<FairMutex>()>;
 
 // Ledger entries whose reminder time is older than this many seconds go.
 inline constexpr std::int64_t ledger_keep_seconds = 172800;
 
 // Blocking: reads the permission, plans, and while notifications are allowed
 // withdraws stale reminders, records and saves what it hands over, then
-// schedules and delivers through `module`. The centre is changed only under
-// `hold_account`: when the job's account has gone by then, nothing is changed
-// and the job's ledger comes back as it was. The caller stores the result in
-// AppState.
+// schedules and delivers through `module`. Each change of the centre (the
+// withdrawal, each reminder handed over) is made under its own `hold_account`,
+// so an account change waits for one of them at most. When the job's account
+// has gone before the withdrawal, nothing is changed and the job's ledger comes
+// back as it was; when it goes during the hand-over, the rest is not handed
+// over and leaves the ledger again. The caller stores the result in AppState.
 ReminderSyncResult reminder_sync_task(NotificationModule& module, ReminderSyncJob job,
                                       const AccountHold& hold_account);
 

@@ -18,6 +18,7 @@
 #include "state/time_text.h"
 #include "state/view_types.h"
 #include "state/wake_signal.h"
+#include "util/fair_mutex.h"
 
 namespace zevra {
 
@@ -102,10 +103,11 @@ public:
 
     // Held by a sign-out from its start to its end, by a sign-in while it
     // takes effect, and by the account sync loop while it signs the user out
-    // or changes the notification centre for the account, so that none lands
-    // in the middle of another. Taken before the lock above, never while
-    // holding it.
-    std::mutex account_change;
+    // or makes one change of the notification centre for the account, so that
+    // none lands in the middle of another. Taken in turn, so a sign-out or a
+    // sign-in waits for the one change in hand, not for a whole hand-over.
+    // Taken before the lock above, never while holding it.
+    FairMutex account_change;
 
     // Signals `account_wake`, then `helper_wake`.
     void wake_both() {

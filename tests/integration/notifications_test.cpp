@@ -19,12 +19,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "centre_module.h"
 #include "link_opener.h"
 #include "notification_center.h"
-#include "notify_module.h"
 #include "notify_server/test_notification_server.h"
 #include "pending_store.h"
-#include "platform/notification_module.h"
 #include "reminders/reminder_sync.h"
 #include "temp_dir.h"
 #include "time_texts.h"
@@ -36,6 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using native::NotificationCenter;
 using native::wall_clock_ms;
+using testing::CentreModule;
 using testing::TempDir;
 using testing::TestNotificationServer;
 using Ids = std::vector<std::string>;
@@ -111,33 +111,6 @@ private:
 };
 
 std::int64_t unix_second() { return wall_clock_ms() / 1000; }
-
-// The module's bodies over one centre of the test's own, as the app reaches
-// the shared one through the C functions.
-class CentreModule : public NotificationModule {
-public:
-    explicit CentreModule(NotificationCenter& centre) : centre_(centre) {}
-    void setup(const std::filesystem::path&) override {}
-    std::int32_t status() override { return native::zevraNotifyStatus(centre_); }
-    std::int32_t request() override { return status(); }
-    std::int32_t add(const char* id, const char* title, const char* body, const char* url,
-                     double when) override {
-        return native::zevraNotifyAdd(centre_, id, title, body, url, when);
-    }
-    char* pending() override { return native::zevraNotifyPending(centre_); }
-    void cancel(const char* ids_json) override { native::zevraNotifyCancel(centre_, ids_json); }
-    void release(char* text) override { native::zevraNativeFree(text); }
-
-    Ids pending_ids() {
-        char* text = pending();
-        const std::string json = text;
-        release(text);
-        return nlohmann::json::parse(json).get<Ids>();
-    }
-
-private:
-    NotificationCenter& centre_;
-};
 
 // Runs first: no server has owned the name on this bus yet.
 TEST(NativeNotifications, WithoutAServerThereIsNoCenter) {
@@ -411,7 +384,7 @@ TEST(ServerRestart, AReminderRetriedWhileTheServerWasAwayIsShownOnce) {
     // The server is back, the permission reads "allowed" and a full sync runs
     // before the retry.
     TestNotificationServer server;
-    std::mutex account;
+    FairMutex account;
     const AccountHold hold = [&] { return std::unique_lock(account); };
     const auto sync = [&] {
         return reminder_sync_task(module, {{item}, data.path(), "https://z.example",

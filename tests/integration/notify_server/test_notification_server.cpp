@@ -74,6 +74,14 @@ TestNotificationServer::TestNotificationServer() {
 
 TestNotificationServer::~TestNotificationServer() {
     set_silent(false);
+    std::deque<GDBusMethodInvocation*> delayed;
+    {
+        std::lock_guard lock(mutex_);
+        delayed.swap(delayed_);
+    }
+    for (GDBusMethodInvocation* invocation : delayed) {
+        answer("GetServerInformation", nullptr, invocation);
+    }
     bus_call(connection_, "ReleaseName", g_variant_new("(s)", name));
     // Quits from inside the loop: a quit sent before the thread has entered
     // g_main_loop_run would be lost, and the join would wait for ever.
@@ -126,8 +134,31 @@ void TestNotificationServer::method_called(GDBusConnection*, const gchar*, const
             server.held_.push_back(invocation);  // answering later consumes it
             return;
         }
+        if (server.presence_delay_ > std::chrono::milliseconds(0) &&
+            std::string_view(method) == "GetServerInformation") {
+            server.delayed_.push_back(invocation);
+            GSource* timer = g_timeout_source_new(server.presence_delay_.count());
+            g_source_set_callback(timer, answer_delayed, self, nullptr);
+            g_source_attach(timer, server.context_);
+            g_source_unref(timer);
+            return;
+        }
     }
     server.answer(method, parameters, invocation);
+}
+
+// Every question waits as long, so each timer answers the oldest one.
+gboolean TestNotificationServer::answer_delayed(gpointer self) {
+    auto& server = *static_cast<TestNotificationServer*>(self);
+    GDBusMethodInvocation* invocation = nullptr;
+    {
+        std::lock_guard lock(server.mutex_);
+        if (server.delayed_.empty()) return G_SOURCE_REMOVE;
+        invocation = server.delayed_.front();
+        server.delayed_.pop_front();
+    }
+    server.answer("GetServerInformation", nullptr, invocation);
+    return G_SOURCE_REMOVE;
 }
 
 void TestNotificationServer::answer(const std::string& called, GVariant* parameters,
@@ -206,6 +237,11 @@ void TestNotificationServer::set_silent(bool silent) {
         answer(g_dbus_method_invocation_get_method_name(invocation),
                g_dbus_method_invocation_get_parameters(invocation), invocation);
     }
+}
+
+void TestNotificationServer::set_presence_delay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    presence_delay_ = delay;
 }
 
 void TestNotificationServer::invoke_action(std::uint32_t server_id, const std::string& action) {

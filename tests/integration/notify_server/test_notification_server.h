@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,10 +46,15 @@ public:
     // answers the held ones (late, as a slow server would).
     void set_silent(bool silent);
 
+    // Each GetServerInformation asked from now on is answered `delay` after
+    // it came, while the server goes on answering everything else.
+    void set_presence_delay(std::chrono::milliseconds delay);
+
 private:
     void serve(std::string& failure);
     void answer(const std::string& method, GVariant* parameters,
                 GDBusMethodInvocation* invocation);
+    static gboolean answer_delayed(gpointer self);
     static void method_called(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar* method, GVariant* parameters,
                               GDBusMethodInvocation* invocation, gpointer self);
@@ -64,6 +70,8 @@ private:
     std::uint32_t next_id_ = 1;
     bool silent_ = false;
     std::vector<GDBusMethodInvocation*> held_;  // unanswered calls, each still owed a reply
+    std::chrono::milliseconds presence_delay_{0};
+    std::deque<GDBusMethodInvocation*> delayed_;  // oldest first, each still owed a reply
 };
 
 }  // namespace zevra::testing

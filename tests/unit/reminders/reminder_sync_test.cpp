@@ -76,7 +76,7 @@ protected:
     RecordingNotifications module;
     const std::int64_t now = instant_now().seconds;
     // The job's account is still the signed-in one.
-    std::mutex account;
+    FairMutex account;
     const AccountHold hold = [this] { return std::unique_lock(account); };
 };
 
@@ -168,7 +168,7 @@ TEST_F(ReminderSyncTest, AnAccountGoneByTheTimeOfChangingChangesNothing) {
         // Only once the centre has been asked all it is asked before changing.
         EXPECT_EQ(module.pending_calls, 1);
         asked = true;
-        return std::unique_lock<std::mutex>();
+        return std::unique_lock<FairMutex>();
     };
 
     const auto result = reminder_sync_task(module, job({now + 60, now - 10}, handled), gone);
@@ -180,6 +180,24 @@ TEST_F(ReminderSyncTest, AnAccountGoneByTheTimeOfChangingChangesNothing) {
     EXPECT_TRUE(module.added.empty());
     EXPECT_TRUE(module.cancelled.empty());
     EXPECT_FALSE(fs::exists(dir / "reminders.json"));
+}
+
+TEST_F(ReminderSyncTest, AnAccountGoneDuringTheHandOverStopsItAndForgetsTheRest) {
+    const std::int64_t first = now + 60, second = now + 120, due = now - 10;
+    // Held for the withdrawal and the first add, gone from the second add on.
+    int holds = 0;
+    const AccountHold gone_after_first_add = [&] {
+        return ++holds <= 2 ? std::unique_lock(account) : std::unique_lock<FairMutex>();
+    };
+
+    const auto result =
+        reminder_sync_task(module, job({first, second, due}), gone_after_first_add);
+
+    ASSERT_EQ(module.added.size(), 1u);
+    EXPECT_EQ(module.added[0].id, id_at(first));
+    const Ledger expected{{id_at(first), first}};
+    EXPECT_EQ(result.handled, expected);
+    EXPECT_EQ(ledger_file(), expected);  // written a second time, without the two left
 }
 
 }  // namespace
