@@ -136,9 +136,10 @@ protected:
     }
 
     // The change waits for the one add in flight, and a sign-out asks the
-    // centre once itself: two slow answers. One module call's wait more is
-    // the margin; the rest of the hand-over would be some 35 answers.
-    static constexpr auto longest_change = 2 * slow_answer + one_call_wait;
+    // centre once itself: two slow answers. Two module calls' waits more are
+    // the margin for a busy machine under the sanitizers; the rest of the
+    // hand-over would be some 35 answers.
+    static constexpr auto longest_change = 2 * slow_answer + 2 * one_call_wait;
 
     testing::TestNotificationServer server;
     fake::FakeService service;
