@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <set>
 #include <string>
 
 namespace zevra {
@@ -132,26 +131,12 @@ std::optional<double> json_double(const nlohmann::json& value) {
     return number;
 }
 
-std::optional<nlohmann::json> parse_json_document(std::string_view text,
-                                                  std::initializer_list<std::string_view> unique_keys) {
+std::optional<nlohmann::json> parse_json_document(std::string_view text) {
     const auto readable = readable_json_text(text, JsonDepth::limited);
     if (!readable) return std::nullopt;
-    std::set<std::string, std::less<>> seen;
-    bool repeated = false;
-    const nlohmann::json::parser_callback_t watch_keys =
-        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-            // Depth 1 is the members of a top-level object.
-            if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
-                const auto& key = parsed.get_ref<const std::string&>();
-                const bool watched = std::ranges::find(unique_keys, key) != unique_keys.end();
-                if (watched && !seen.insert(key).second) repeated = true;
-            }
-            return true;
-        };
-
-    auto document = nlohmann::json::parse(*readable, watch_keys, /*allow_exceptions=*/false,
+    auto document = nlohmann::json::parse(*readable, /*cb=*/nullptr, /*allow_exceptions=*/false,
                                           /*ignore_comments=*/false);
-    if (document.is_discarded() || repeated) return std::nullopt;
+    if (document.is_discarded()) return std::nullopt;
     return document;
 }
 

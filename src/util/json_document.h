@@ -1,13 +1,12 @@
 #pragma once
 // The one way the app reads JSON, whoever wrote it (its own files, the
 // helper, the service, the page): one document, nothing around it but JSON
-// white space, and chosen top-level keys at most once. A reader that builds
+// white space. A reader that builds
 // the document as a tree takes at most 128 levels of nesting, since what
 // handles a tree recurses; a reader that takes the events as they come
 // builds nothing, never recurses, and reads any depth.
 
 #include <cstddef>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,10 +54,8 @@ std::optional<double> json_double(const nlohmann::json& value);
 // document surrounded only by space, tab, line feed and carriage return (so a
 // byte-order mark or a NUL byte fails), is nested deeper than
 // `json_nesting_limit` (the document is a tree), holds invalid UTF-8 in a
-// string, or is an object in which one of `unique_keys` occurs more than
-// once. Other repeated keys keep their last value; numbers beyond the
-// range of a double read as in readable_json_text.
-std::optional<nlohmann::json> parse_json_document(std::string_view text,
-                                                  std::initializer_list<std::string_view> unique_keys);
+// string. A repeated key keeps its last value; numbers beyond the range of a
+// double read as in readable_json_text.
+std::optional<nlohmann::json> parse_json_document(std::string_view text);
 
 }  // namespace zevra
