@@ -47,7 +47,7 @@ std::string compose_pending_store(const std::vector<StoredRequest>& requests) {
 }
 
 std::vector<StoredRequest> parse_pending_store(std::string_view text) {
-    const auto document = parse_json_document(text, {});
+    const auto document = parse_json_document(text);
     if (!document || !document->is_array()) return {};
     std::vector<StoredRequest> requests;
     for (const auto& element : *document) {

@@ -36,7 +36,7 @@ ApiError refusal_for(long status, const json& value) {
 }  // namespace
 
 std::optional<json> parse_answer_json(std::string_view body) {
-    return parse_json_document(body, {});
+    return parse_json_document(body);
 }
 
 ApiResult<json> judge_answer(const HttpExchange& exchange) {

@@ -5,7 +5,7 @@
 namespace zevra {
 
 std::optional<PageMessage> read_page_message(std::string_view text) {
-    auto message = parse_json_document(text, {});
+    auto message = parse_json_document(text);
     if (!message || !message->is_object()) return std::nullopt;
     if (const auto drag = message->find("drag"); drag != message->end()) {
         if (*drag != true) return std::nullopt;

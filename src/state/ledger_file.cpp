@@ -16,7 +16,8 @@ using nlohmann::json;
 // with each of its values: any of them that is not a signed 64-bit integer
 // fails the whole file, and of good ones the last counts. The document is an
 // object whose "handled" member (given once) holds the map, or an array of at
-// most one element, the map; other members are skipped whatever they hold.
+// most one element, the map; other members are skipped whatever they hold,
+// at any depth, by counting levels.
 class LedgerReader final : public json::json_sax_t {
 public:
     std::optional<Ledger> ledger() const {
@@ -113,7 +114,7 @@ private:
 
     Ledger ledger_;
     Top top_ = Top::none;
-    int depth_ = 0;
+    std::size_t depth_ = 0;
     std::size_t elements_ = 0;  // of a top-level array
     bool key_is_handled_ = false;
     bool seen_handled_ = false;
@@ -125,12 +126,8 @@ private:
 }  // namespace
 
 std::optional<Ledger> parse_ledger(std::string_view text) {
-    const auto readable = readable_json_text(text);
-    if (!readable) return std::nullopt;
     LedgerReader reader;
-    if (!json::sax_parse(*readable, &reader, json::input_format_t::json, /*strict=*/true,
-                         /*ignore_comments=*/false))
-        return std::nullopt;
+    if (!read_json_events(text, reader)) return std::nullopt;
     return reader.ledger();
 }
 

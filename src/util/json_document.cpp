@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <set>
 #include <string>
 
 namespace zevra {
@@ -77,7 +76,7 @@ std::string beyond_double_stand_in(std::string_view number) {
 
 }  // namespace
 
-Result<std::string> readable_json_text(std::string_view text) {
+Result<std::string> readable_json_text(std::string_view text, JsonDepth depth_rule) {
     // The reader skips a leading byte-order mark and stops at a NUL byte as if
     // the text ended there, while a JSON text holds neither.
     if (text.starts_with("\xEF\xBB\xBF")) {
@@ -88,7 +87,7 @@ Result<std::string> readable_json_text(std::string_view text) {
     }
     std::string readable;
     readable.reserve(text.size());
-    int depth = 0;  // of the arrays and objects open here, while the text is JSON so far
+    std::size_t depth = 0;  // of the arrays and objects open here, while the text is JSON so far
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = at + 1;
         if (text[at] == '"') {
@@ -104,7 +103,7 @@ Result<std::string> readable_json_text(std::string_view text) {
                             : std::string(token);
         } else {
             if (text[at] == '[' || text[at] == '{') {
-                if (++depth > json_nesting_limit) {
+                if (++depth > json_nesting_limit && depth_rule == JsonDepth::limited) {
                     return fail("syntax error at " + line_and_column(text, at) + ": more than " +
                                 std::to_string(json_nesting_limit) +
                                 " levels of nested arrays and objects");
@@ -119,6 +118,12 @@ Result<std::string> readable_json_text(std::string_view text) {
     return readable;
 }
 
+bool read_json_events(std::string_view text, nlohmann::json::json_sax_t& reader) {
+    const auto readable = readable_json_text(text, JsonDepth::any);
+    return readable && nlohmann::json::sax_parse(*readable, &reader, nlohmann::json::input_format_t::json,
+                                                 /*strict=*/true, /*ignore_comments=*/false);
+}
+
 std::optional<double> json_double(const nlohmann::json& value) {
     if (!value.is_number()) return std::nullopt;
     const auto number = value.get<double>();
@@ -126,26 +131,12 @@ std::optional<double> json_double(const nlohmann::json& value) {
     return number;
 }
 
-std::optional<nlohmann::json> parse_json_document(std::string_view text,
-                                                  std::initializer_list<std::string_view> unique_keys) {
-    const auto readable = readable_json_text(text);
+std::optional<nlohmann::json> parse_json_document(std::string_view text) {
+    const auto readable = readable_json_text(text, JsonDepth::limited);
     if (!readable) return std::nullopt;
-    std::set<std::string, std::less<>> seen;
-    bool repeated = false;
-    const nlohmann::json::parser_callback_t watch_keys =
-        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-            // Depth 1 is the members of a top-level object.
-            if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
-                const auto& key = parsed.get_ref<const std::string&>();
-                const bool watched = std::ranges::find(unique_keys, key) != unique_keys.end();
-                if (watched && !seen.insert(key).second) repeated = true;
-            }
-            return true;
-        };
-
-    auto document = nlohmann::json::parse(*readable, watch_keys, /*allow_exceptions=*/false,
+    auto document = nlohmann::json::parse(*readable, /*cb=*/nullptr, /*allow_exceptions=*/false,
                                           /*ignore_comments=*/false);
-    if (document.is_discarded() || repeated) return std::nullopt;
+    if (document.is_discarded()) return std::nullopt;
     return document;
 }
 

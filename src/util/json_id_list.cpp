@@ -5,7 +5,7 @@
 namespace zevra {
 
 std::optional<std::set<std::string>> parse_id_list(std::string_view json) {
-    const auto parsed = parse_json_document(json, {});
+    const auto parsed = parse_json_document(json);
     if (!parsed || !parsed->is_array()) return std::nullopt;
     std::set<std::string> ids;
     for (const auto& element : *parsed) {

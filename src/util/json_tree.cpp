@@ -82,7 +82,7 @@ private:
 }  // namespace
 
 Result<JsonTree> parse_json_tree(std::string_view text) {
-    const auto readable = readable_json_text(text);
+    const auto readable = readable_json_text(text, JsonDepth::limited);
     if (!readable) return fail(readable.error());
     TreeBuilder builder;
     if (!json::sax_parse(*readable, &builder, json::input_format_t::json, /*strict=*/true)) {

@@ -30,8 +30,9 @@ struct JsonMember {
 };
 
 // Exactly one JSON document with nothing around it but space, tab, line feed
-// and carriage return, read as parse_json_document reads it (nesting, numbers
-// beyond a double); else the reader's description of the fault and where in
+// and carriage return, read as parse_json_document reads it (at most 128
+// levels, since a tree is built and destroyed by recursion; numbers beyond a
+// double); else the reader's description of the fault and where in
 // the text it lies.
 Result<JsonTree> parse_json_tree(std::string_view text);
 

@@ -103,7 +103,7 @@ Result<void> send_hello(int fd) {
 }
 
 KnockOutcome read_knock_reply(std::string_view bytes) {
-    const auto reply = parse_json_document(bytes, {});
+    const auto reply = parse_json_document(bytes);
     if (!reply || !reply->is_object()) return BadReply{};
     KnockReply answer;
     if (const auto ok = reply->find("ok"); ok != reply->end() && ok->is_boolean()) {

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "json_reader_cases.h"
 #include "lib/config.h"
 #include "lib/setup.h"
 #include "scoped_env.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 
 namespace zevra {
@@ -75,6 +77,29 @@ TEST_F(Setup, ReadsBothFilesAndPrefersTheEnvironmentForBases) {
     EXPECT_EQ(d.handled, (Ledger{{"zevra.reminder:1:2", 5}}));
     // The notification module keeps its scheduled requests beside these files.
     EXPECT_EQ(test.notifications.setup_dirs, std::vector{data_dir.path()});
+}
+
+TEST_F(Setup, AValueUnderAnUnknownKeyIsSkippedHoweverDeepAndTheNextSaveKeepsTheRest) {
+    TempDir data_dir;
+    const std::string deep = testing::nested_arrays(300);
+    data_dir.write("settings.json", R"({"email":"a@example.com","extra":)" + deep +
+                                        R"(,"api_url":"http://x/","web_url":"http://web/"})");
+    data_dir.write("reminders.json", R"({"handled":{"zevra.reminder:1:2":5},"extra":)" + deep + "}");
+    ScopedEnv dir("ZEVRA_DESKTOP_DIR", data_dir.path().string());
+    ASSERT_TRUE(run_setup().ok());
+    const AppData d = data();
+    Settings stored;
+    stored.email = "a@example.com";
+    stored.api_url = "http://x/";
+    stored.web_url = "http://web/";
+    EXPECT_EQ(d.settings, stored);
+    EXPECT_EQ(d.api_base, "http://x");
+    EXPECT_EQ(d.web_base, "http://web");
+    EXPECT_EQ(d.handled, (Ledger{{"zevra.reminder:1:2", 5}}));
+
+    // The first save writes what was read, the unknown key dropped.
+    save_settings(d.data_dir, d.settings);
+    EXPECT_EQ(data_dir.read("settings.json"), settings_text(stored));
 }
 
 TEST_F(Setup, RemovesATokenFileLeftByAnInstallThatNeverEnded) {

@@ -1,5 +1,6 @@
 // Every JSON reader of the app against the same hostile texts: one reading
-// rule for nesting and for numbers beyond a double, whoever wrote the text.
+// rule for nesting (by whether the reader builds a tree) and for numbers
+// beyond a double, whoever wrote the text.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "lib/page_message.h"
 #include "state/ledger_file.h"
 #include "state/settings.h"
+#include "temp_dir.h"
 #include "util/json_document.h"
 #include "util/json_id_list.h"
 
@@ -28,12 +30,25 @@ bool focus_state_answer_reads(std::string_view body) {
     return value && read_record<FocusState>(*value).has_value();
 }
 
-TEST(JsonReaders, EveryReaderRefusesDeepNestingAndSkipsNumbersBeyondADouble) {
+// What the app reads from a real data folder holding `text` as `name`.
+template <typename Read>
+auto read_as_file(std::string_view name, std::string_view text, Read read) {
+    const testing::TempDir data_dir;
+    data_dir.write(name, text);
+    return read(data_dir.path());
+}
+
+TEST(JsonReaders, EveryReaderLimitsNestingByItsKindAndSkipsNumbersBeyondADouble) {
     const JsonReaderUnderTest readers[] = {
         {"settings.json", [](auto text) { return parse_settings(text).has_value(); },
-         R"({"other":@,"email":"x"})", R"({"email":@})"},
+         R"({"other":@,"email":"x","api_url":"http://a"})", R"({"email":@})", JsonDepth::any,
+         [](auto text) {
+             const Settings read = read_as_file("settings.json", text, read_settings);
+             return read.email == "x" && read.api_url == "http://a";
+         }},
         {"reminders.json", [](auto text) { return parse_ledger(text).has_value(); },
-         R"({"other":@,"handled":{"a":1}})", R"({"handled":{"a":@}})"},
+         R"({"other":@,"handled":{"a":1}})", R"({"handled":{"a":@}})", JsonDepth::any,
+         [](auto text) { return read_as_file("reminders.json", text, read_ledger) == Ledger{{"a", 1}}; }},
         {"status.json", [](auto text) { return parsed_status(parse_helper_status(text)) != nullptr; },
          R"({"other":@,"version":"1"})", R"({"version":@})"},
         {"the service's answer", focus_state_answer_reads, R"({"other":@,"guards":[]})",
@@ -79,7 +94,7 @@ TEST(JsonReaders, TooDeepATextSaysWhereItGoesTooDeep) {
         {std::string("[]\0", 3), "syntax error at byte 3: a NUL byte is not JSON"},
     };
     for (const Case& c : cases) {
-        const auto readable = readable_json_text(c.text);
+        const auto readable = readable_json_text(c.text, JsonDepth::limited);
         if (c.error.empty()) {
             EXPECT_TRUE(readable) << c.text.substr(0, 40);
             continue;
@@ -104,7 +119,7 @@ TEST(JsonReaders, ANumberBeyondADoubleKeepsThePlaceOfEverythingAfterIt) {
         return bad ? bad->text.substr(0, bad->text.find(':')) : std::string("parsed");
     };
     EXPECT_EQ(place_of_error("{\"a\":1e400,\n \"b\":-1E+999 x}"), "parse error at line 2, column 14");
-    EXPECT_EQ(readable_json_text("[1e400,-1E+999,1e5,\"1e400\"]").value(),
+    EXPECT_EQ(readable_json_text("[1e400,-1E+999,1e5,\"1e400\"]", JsonDepth::any).value(),
               "[1e308,-1e308 ,1e5,\"1e400\"]");
 }
 
