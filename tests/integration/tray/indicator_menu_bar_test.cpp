@@ -177,6 +177,32 @@ TEST_F(Indicator, PublishesItsMenuLabelAndClicks) {
     EXPECT_EQ(clicked, std::vector<std::string>{"window"});
 }
 
+// Quitting takes the item off the panel: the panel hears that it is passive,
+// though no event loop runs any more.
+TEST_F(Indicator, WithdrawingTellsThePanelTheItemIsPassive) {
+    std::vector<std::string> clicked;
+    auto item = menu_bar.build(menu_spec(clicked));
+    ASSERT_TRUE(item.ok()) << item.error();
+    ASSERT_TRUE(run_until([&] { return item_property(bus, "Status") == "Active"; }));
+
+    std::vector<std::string> statuses;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus, nullptr, item_interface, "NewStatus", item_path, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char*,
+           GVariant* parameters, gpointer seen) {
+            const char* status = nullptr;
+            g_variant_get(parameters, "(&s)", &status);
+            static_cast<std::vector<std::string>*>(seen)->push_back(status);
+        },
+        &statuses, nullptr);
+    (*item)->withdraw();
+    EXPECT_TRUE(run_until([&] { return !statuses.empty(); }));
+    EXPECT_EQ(statuses, std::vector<std::string>{"Passive"});
+    EXPECT_EQ(item_property(bus, "Status"), "Passive");
+    g_dbus_connection_signal_unsubscribe(bus, subscription);
+}
+
 // The icon file the indicator names: an absolute path, with no icon theme
 // path beside it.
 std::optional<std::filesystem::path> icon_file(GDBusConnection* bus) {
