@@ -120,8 +120,8 @@ public:
     }
 
     void withdraw() override {
-        // A passive item is one the panel no longer shows. No event loop may
-        // run any more: the panel is told, and the fallback status icon
+        // A passive item is one the panel no longer shows. The event loop may
+        // have ended: the panel is told, and the fallback status icon
         // unmapped, before this returns.
         app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
         if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {

@@ -399,15 +399,17 @@ TEST_F(Indicator, FollowsThePortalWhenTheDesktopSwitches) {
 }
 
 // The status icon the indicator library falls back to, once it has.
-bool fell_back_to_a_status_icon() {
+GtkWidget* fallback_status_icon() {
     GList* windows = gtk_window_list_toplevels();
-    bool found = false;
+    GtkWidget* found = nullptr;
     for (GList* w = windows; w; w = w->next) {
-        found = found || std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkTrayIcon";
+        if (std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkTrayIcon") found = GTK_WIDGET(w->data);
     }
     g_list_free(windows);
     return found;
 }
+
+bool fell_back_to_a_status_icon() { return fallback_status_icon() != nullptr; }
 
 // Without a status-notifier watcher on the bus (no tray extension, a minimal
 // session) the library shows a status icon of its own instead.
@@ -420,6 +422,10 @@ TEST_F(Indicator, FallsBackToAStatusIconWithoutAWatcher) {
     (*item)->set_title("24:58");
     (*item)->set_item_text("session", "Write \u00B7 24:58 left");
     EXPECT_TRUE(run_until([&] { return item_property(bus, "XAyatanaLabel") == "24:58"; }));
+    // Quitting hides it at once.
+    EXPECT_TRUE(gtk_widget_get_visible(fallback_status_icon()));
+    (*item)->withdraw();
+    EXPECT_FALSE(gtk_widget_get_visible(fallback_status_icon()));
 }
 
 TEST_F(Indicator, ABrokenIconFailsTheBuild) {
