@@ -157,7 +157,7 @@ def quit_while_a_task_runs(app, driver_program, env, service, watcher):
             # Only now does the held sign-in end: the item left while the app
             # still waited for it.
             service.release.set()
-            item.next(lambda line: line == gone, "the app ended once its task had")
+            item.next(lambda line: line == gone, "the app ended")
 
 
 def main():
