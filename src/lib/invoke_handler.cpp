@@ -48,9 +48,11 @@ bool invoke_handler(App& app, const CommandCall& call) {
         call.answer(command.body(app, CommandArgs(call.name, call.args)));
         return true;
     }
-    app.tasks.spawn([&app, &command, call] {
+    const Result<void> started = app.tasks.spawn([&app, &command, call] {
         call.answer(command.body(app, CommandArgs(call.name, call.args)));
     });
+    // The task never ran, so its copy of the call was never answered.
+    if (!started) call.answer(fail(started.error()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/runtime.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace zevra {
 
@@ -10,19 +11,28 @@ TaskRuntime::~TaskRuntime() {
     join_ended_workers();
 }
 
-void TaskRuntime::spawn(std::function<void()> task) {
+Result<void> TaskRuntime::spawn(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     join_ended_workers();
-    Worker& worker = workers_.emplace_back();
-    // The thread touches only its entry's `ended`, and that under the lock.
-    worker.thread = std::thread([this, &worker, task = std::move(task)] {
-        task();
-        {
-            std::lock_guard ended_lock(mutex_);
-            worker.ended = true;
-        }
-        task_ended_.notify_all();
-    });
+    // The entry joins the others only once its thread runs: a thread that
+    // cannot start leaves nothing behind to be waited for.
+    std::list<Worker> starting(1);
+    Worker& worker = starting.front();
+    try {
+        // The thread touches only its entry's `ended`, and that under the lock.
+        worker.thread = std::thread([this, &worker, task = std::move(task)] {
+            task();
+            {
+                std::lock_guard ended_lock(mutex_);
+                worker.ended = true;
+            }
+            task_ended_.notify_all();
+        });
+    } catch (const std::system_error& error) {
+        return fail("Could not start a task: " + error.code().message() + ".");
+    }
+    workers_.splice(workers_.end(), starting);
+    return {};
 }
 
 bool TaskRuntime::wait_for_tasks(std::chrono::steady_clock::duration limit) {

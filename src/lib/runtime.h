@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "util/result.h"
+
 namespace zevra {
 
 // The worker threads of the tasks that end (the commands). Whatever a task
@@ -23,8 +25,9 @@ public:
     // Waits for every task still running and for its thread to end.
     ~TaskRuntime();
 
-    // Runs `task` on a new worker thread and returns at once.
-    void spawn(std::function<void()> task);
+    // Runs `task` on a new worker thread and returns at once. When no thread
+    // can be started the task does not run and the failure says why.
+    Result<void> spawn(std::function<void()> task);
 
     // Waits until every task started so far has ended, or `limit` has passed;
     // true when none is left running.

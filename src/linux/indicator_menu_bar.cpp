@@ -119,6 +119,18 @@ public:
         gtk_menu_item_set_label(GTK_MENU_ITEM(item->second), text.c_str());
     }
 
+    void withdraw() override {
+        // A passive item is one the panel no longer shows. The event loop may
+        // have ended: the panel is told, and the fallback status icon
+        // unmapped, before this returns.
+        app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
+        if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+            g_object_unref(bus);
+        }
+        gdk_display_flush(gdk_display_get_default());
+    }
+
 private:
     // The icon in the ink that stands out on the desktop's panel.
     void show_icon() {

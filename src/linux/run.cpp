@@ -19,6 +19,7 @@
 #include "linux/linux_platform.h"
 #include "linux/own_environment.h"
 #include "linux/shell_config.h"
+#include "tray/tray_state.h"
 
 namespace zevra {
 namespace {
@@ -88,6 +89,8 @@ void run(int argc, char** argv) {
         end_process(1);
     }
     const int code = platform->shell.run(argc, argv);
+    // The menu-bar item goes with the window, before the wait for the tasks.
+    if (app->tray) app->tray->item->withdraw();
     end_tasks(*app, quit_grace);
     end_process(code);
 }

@@ -32,6 +32,9 @@ public:
     // Called on the main thread. An empty title removes the text.
     virtual void set_title(const std::string& title) = 0;
     virtual void set_item_text(const std::string& item_id, const std::string& text) = 0;
+    // Takes the item off the menu bar for good, as the app quits; called on
+    // the main thread, also once its event loop has ended.
+    virtual void withdraw() = 0;
 };
 
 class MenuBar {

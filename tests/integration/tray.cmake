@@ -7,4 +7,4 @@ target_link_libraries(zevra_tray_tests PRIVATE zevra_platform zevra_test_support
 add_test(NAME tray.indicator
          COMMAND ${ZEVRA_XVFB_RUN} dbus-run-session -- $<TARGET_FILE:zevra_tray_tests>
                  --portal $<TARGET_FILE:zevra_fake_settings_portal>)
-set_tests_properties(tray.indicator PROPERTIES TIMEOUT 60)
+set_tests_properties(tray.indicator PROPERTIES TIMEOUT 180)

@@ -96,3 +96,11 @@ add_test(NAME helper_token
           --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
           --fake-service $<TARGET_FILE:zevra-fake-service>)
 set_tests_properties(helper_token PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
+# Quitting while a task runs: the tray item leaves the panel before the app
+# waits for the task. Only beside a tray watcher, whose registration names the
+# app's item on the bus.
+add_test(NAME window_quit
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_BESIDE_A_TRAY_WATCHER}
+          ${ZEVRA_WINDOW_SCRIPT}/window_quit.py --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER})
+set_tests_properties(window_quit PROPERTIES TIMEOUT 180 LABELS "integration;window")

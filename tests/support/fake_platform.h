@@ -27,6 +27,7 @@ public:
         std::lock_guard lock(mutex);
         item_texts.emplace_back(id, text);
     }
+    void withdraw() override {}
     std::mutex mutex;
     std::vector<std::string> titles;
     std::vector<std::pair<std::string, std::string>> item_texts;

@@ -177,6 +177,32 @@ TEST_F(Indicator, PublishesItsMenuLabelAndClicks) {
     EXPECT_EQ(clicked, std::vector<std::string>{"window"});
 }
 
+// Quitting takes the item off the panel: the panel hears that it is passive,
+// though no event loop runs any more.
+TEST_F(Indicator, WithdrawingTellsThePanelTheItemIsPassive) {
+    std::vector<std::string> clicked;
+    auto item = menu_bar.build(menu_spec(clicked));
+    ASSERT_TRUE(item.ok()) << item.error();
+    ASSERT_TRUE(run_until([&] { return item_property(bus, "Status") == "Active"; }));
+
+    std::vector<std::string> statuses;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus, nullptr, item_interface, "NewStatus", item_path, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char*,
+           GVariant* parameters, gpointer seen) {
+            const char* status = nullptr;
+            g_variant_get(parameters, "(&s)", &status);
+            static_cast<std::vector<std::string>*>(seen)->push_back(status);
+        },
+        &statuses, nullptr);
+    (*item)->withdraw();
+    EXPECT_TRUE(run_until([&] { return !statuses.empty(); }));
+    EXPECT_EQ(statuses, std::vector<std::string>{"Passive"});
+    EXPECT_EQ(item_property(bus, "Status"), "Passive");
+    g_dbus_connection_signal_unsubscribe(bus, subscription);
+}
+
 // The icon file the indicator names: an absolute path, with no icon theme
 // path beside it.
 std::optional<std::filesystem::path> icon_file(GDBusConnection* bus) {
@@ -373,15 +399,17 @@ TEST_F(Indicator, FollowsThePortalWhenTheDesktopSwitches) {
 }
 
 // The status icon the indicator library falls back to, once it has.
-bool fell_back_to_a_status_icon() {
+GtkWidget* fallback_status_icon() {
     GList* windows = gtk_window_list_toplevels();
-    bool found = false;
+    GtkWidget* found = nullptr;
     for (GList* w = windows; w; w = w->next) {
-        found = found || std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkTrayIcon";
+        if (std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkTrayIcon") found = GTK_WIDGET(w->data);
     }
     g_list_free(windows);
     return found;
 }
+
+bool fell_back_to_a_status_icon() { return fallback_status_icon() != nullptr; }
 
 // Without a status-notifier watcher on the bus (no tray extension, a minimal
 // session) the library shows a status icon of its own instead.
@@ -394,6 +422,10 @@ TEST_F(Indicator, FallsBackToAStatusIconWithoutAWatcher) {
     (*item)->set_title("24:58");
     (*item)->set_item_text("session", "Write \u00B7 24:58 left");
     EXPECT_TRUE(run_until([&] { return item_property(bus, "XAyatanaLabel") == "24:58"; }));
+    // Quitting hides it at once.
+    EXPECT_TRUE(gtk_widget_get_visible(fallback_status_icon()));
+    (*item)->withdraw();
+    EXPECT_FALSE(gtk_widget_get_visible(fallback_status_icon()));
 }
 
 TEST_F(Indicator, ABrokenIconFailsTheBuild) {

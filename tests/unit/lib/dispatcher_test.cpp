@@ -14,6 +14,7 @@
 #include "lib/invoke_handler.h"
 #include "lib/open_url.h"
 #include "temp_dir.h"
+#include "threads_cannot_start.h"
 
 namespace zevra::testing {
 namespace {
@@ -324,6 +325,21 @@ TEST_F(DispatcherTest, QuittingEndsTheWaitingBrowserSignInAndWaitsForItsTask) {
     EXPECT_TRUE(end_tasks(test.app, std::chrono::seconds(60)));
     EXPECT_EQ(box.count(), 1);  // answered before the wait ended
     EXPECT_EQ(box.wait().error(), "Cancelled");
+}
+
+TEST_F(DispatcherTest, ATaskCommandWhoseThreadCannotStartIsAnsweredWithTheFailure) {
+    std::optional<Dispatch> result;
+    {
+        const ThreadsCannotStart refused;
+        result = dispatch(test.app, "sign_out");
+    }
+    ASSERT_TRUE(result->handled);
+    ASSERT_FALSE(result->answer.ok());
+    EXPECT_TRUE(result->answer.error().starts_with("Could not start a task: "))
+        << result->answer.error();
+    EXPECT_EQ(data().link, LinkState::starting);  // the sign-out never ran
+    // Quitting finds nothing left running.
+    EXPECT_TRUE(end_tasks(test.app, std::chrono::seconds(0)));
 }
 
 TEST_F(DispatcherTest, RefreshWakesBothLoops) {
