@@ -120,7 +120,8 @@ Result<std::string> readable_json_text(std::string_view text, JsonDepth depth_ru
 
 bool read_json_events(std::string_view text, nlohmann::json::json_sax_t& reader) {
     const auto readable = readable_json_text(text, JsonDepth::any);
-    return readable && nlohmann::json::sax_parse(*readable, &reader, nlohmann::json::input_format_t::json,
+    return readable && nlohmann::json::sax_parse(*readable, &reader,
+                                                 nlohmann::json::input_format_t::json,
                                                  /*strict=*/true, /*ignore_comments=*/false);
 }
 
