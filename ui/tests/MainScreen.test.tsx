@@ -51,6 +51,20 @@ describe('Now', () => {
     expect(text(page.container.querySelector('.timer'))).toBe('23:58 left');
   });
 
+  test('the clock is drawn again at once on a new view, and keeps ticking', () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    const { page, show } = renderScreen(MainView, connected({ session }));
+    show(connected({ session, clock_offset_ms: 120_000, email: 'bo@example.com' }));
+    expect(text(page.container.querySelector('.timer'))).toBe('23:00 left');
+    show(connected({ session: { ...session, planned_min: 0 }, clock_offset_ms: 120_000 }));
+    expect(text(page.container.querySelector('.timer'))).toBe('2:00');
+    act(() => {
+      vi.advanceTimersByTime(3_000);
+    });
+    expect(text(page.container.querySelector('.timer'))).toBe('2:03');
+    expect(vi.getTimerCount()).toBe(1);
+  });
+
   test('a paused session reads Paused and its clock sleeps; no session, no clock', () => {
     vi.useFakeTimers({ now: 1_000_000 });
     const { page, show } = renderScreen(MainView, connected({ session: { ...session, paused_at_ms: 1_000_500 } }));

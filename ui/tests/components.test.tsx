@@ -3,7 +3,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { Button, type ButtonProps } from '../src/components/Button';
 import { Mark } from '../src/components/Mark';
 import { Modal } from '../src/components/Modal';
-import { useClock } from '../src/useClock';
+import { useEverySecond } from '../src/useEverySecond';
 
 afterEach(() => {
   cleanup();
@@ -90,32 +90,43 @@ test('Mark is drawn at the given size and hidden from assistive technology', () 
   expect(svg.querySelector('.mark__glyph')!.getAttribute('stroke-width')).toBe('2.5');
 });
 
-describe('useClock', () => {
-  test('ticks every second while active and keeps its value while not', () => {
+describe('useEverySecond', () => {
+  test('ticks every second while active, never while not', () => {
     vi.useFakeTimers({ now: 1_000_000 });
-    const { result, rerender } = renderHook(({ active }) => useClock(active), { initialProps: { active: false } });
-    expect(result.current).toBe(1_000_000);
-
+    const tick = vi.fn();
+    const { rerender } = renderHook(({ active }) => useEverySecond(active, tick), { initialProps: { active: false } });
     act(() => {
       vi.advanceTimersByTime(5_000);
     });
-    expect(result.current).toBe(1_000_000);
+    expect(tick).not.toHaveBeenCalled();
 
     rerender({ active: true });
-    expect(result.current).toBe(1_005_000);
     act(() => {
       vi.advanceTimersByTime(2_500);
     });
-    expect(result.current).toBe(1_007_000);
+    expect(tick).toHaveBeenCalledTimes(2);
 
     rerender({ active: false });
     act(() => {
       vi.advanceTimersByTime(10_000);
     });
-    expect(result.current).toBe(1_007_000);
+    expect(tick).toHaveBeenCalledTimes(2);
+    expect(vi.getTimerCount()).toBe(0);
   });
 
-  test('sleeps while the page is hidden and catches up when it is shown', () => {
+  test('calls the latest tick it was given, on the one timer', () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    const first = vi.fn();
+    const second = vi.fn();
+    const { rerender } = renderHook(({ tick }) => useEverySecond(true, tick), { initialProps: { tick: first } });
+    rerender({ tick: second });
+    act(() => {
+      vi.advanceTimersByTime(1_000);
+    });
+    expect([first.mock.calls.length, second.mock.calls.length, vi.getTimerCount()]).toEqual([0, 1, 1]);
+  });
+
+  test('sleeps while the page is hidden and wakes when it is shown', () => {
     vi.useFakeTimers({ now: 1_000_000 });
     let visibility: DocumentVisibilityState = 'visible';
     const visibilityState = vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
@@ -126,20 +137,20 @@ describe('useClock', () => {
       });
     };
     try {
-      const { result } = renderHook(() => useClock(true));
+      const tick = vi.fn();
+      renderHook(() => useEverySecond(true, tick));
       turn('hidden');
       act(() => {
         vi.advanceTimersByTime(30_000);
       });
-      expect(result.current).toBe(1_000_000);
+      expect(tick).not.toHaveBeenCalled();
       expect(vi.getTimerCount()).toBe(0);
 
       turn('visible');
-      expect(result.current).toBe(1_030_000);
       act(() => {
         vi.advanceTimersByTime(1_000);
       });
-      expect(result.current).toBe(1_031_000);
+      expect(tick).toHaveBeenCalledTimes(1);
     } finally {
       visibilityState.mockRestore();
     }

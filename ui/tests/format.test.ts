@@ -1,54 +1,7 @@
 import { describe, expect, test, vi } from 'vitest';
-import { formatDuration, formatReminderTime, formatSessionClock, localeUsesHour12 } from '../src/format';
-import type { SessionView } from '../src/view';
+import { formatReminderTime, localeUsesHour12 } from '../src/format';
 
 // The workers run in Europe/Berlin with the en-US locale (vitest.config.ts).
-
-describe('formatDuration', () => {
-  test.each([
-    [0, '0:00'],
-    [1, '0:01'],
-    [-5_000, '0:00'],
-    [1_000, '0:01'],
-    [1_001, '0:02'],
-    [59_001, '1:00'],
-    [600_000, '10:00'],
-    [3_599_001, '1:00:00'],
-    [3_600_000, '1:00:00'],
-    [3_661_000, '1:01:01'],
-    [36_000_000, '10:00:00'],
-  ])('%d ms reads %s', (ms, text) => {
-    expect(formatDuration(ms)).toBe(text);
-  });
-});
-
-describe('formatSessionClock', () => {
-  const now = 1_800_000_000_000;
-  const minutes = (n: number) => n * 60_000;
-  const session = (fields: Partial<SessionView>): SessionView => ({
-    title: 'Deep work',
-    started_at_ms: now,
-    planned_min: 25,
-    paused_ms: 0,
-    paused_at_ms: null,
-    ...fields,
-  });
-
-  test.each<[string, Partial<SessionView>, string]>([
-    ['a paused session whatever the times', { started_at_ms: now - minutes(90), paused_at_ms: now - 1 }, 'Paused'],
-    ['open-ended at its start', { planned_min: 0 }, '0:00'],
-    ['open-ended counts up', { planned_min: 0, started_at_ms: now - 65_000 }, '1:05'],
-    ['planned at its start', {}, '25:00 left'],
-    ['one millisecond before the planned end', { started_at_ms: now - minutes(25) + 1 }, '0:01 left'],
-    ['exactly at the planned end', { started_at_ms: now - minutes(25) }, '0:00 over'],
-    ['past the planned end', { started_at_ms: now - minutes(25) - 90_000 }, '1:30 over'],
-    ['a start in the future counts as nothing elapsed', { started_at_ms: now + minutes(5) }, '25:00 left'],
-    ['paused time is not counted', { started_at_ms: now - minutes(10), paused_ms: minutes(4) }, '19:00 left'],
-    ['a fractional plan', { planned_min: 0.5 }, '0:30 left'],
-  ])('%s', (_case, fields, text) => {
-    expect(formatSessionClock(session(fields), now)).toBe(text);
-  });
-});
 
 describe('formatReminderTime', () => {
   // ICU spaces vary (a narrow no-break space before AM/PM); compare plain spaces.

@@ -1,5 +1,6 @@
-import { formatSessionClock } from '../format';
-import { useClock } from '../useClock';
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { ClockFace } from '../clockFace';
+import { useEverySecond } from '../useEverySecond';
 import type { SessionView, StateView } from '../view';
 
 // The running focus session with its clock, and the blocklists in force.
@@ -40,10 +41,18 @@ export function NowSection({ view }: { view: StateView }) {
   );
 }
 
-// The session's clock, on the service's time. The only part of the window
-// that changes every second, so each tick redraws this text alone and leaves
-// the web view as little as possible to collect; a paused clock does not tick.
+// The session's clock, on the service's time. Drawn by its face rather than
+// rendered, so a tick leaves the web view nothing to collect; it is drawn
+// again on every render (a new session, offset or a window shown again) and
+// every second while the session runs.
 function SessionClock({ session, offsetMs }: { session: SessionView; offsetMs: number }) {
-  const now = useClock(session.paused_at_ms === null) + offsetMs;
-  return <span class="timer">{formatSessionClock(session, now)}</span>;
+  const element = useRef<HTMLSpanElement>(null);
+  const face = useRef<ClockFace | null>(null);
+  const draw = () => {
+    face.current ??= new ClockFace(element.current!);
+    face.current.show(session, Date.now() + offsetMs);
+  };
+  useLayoutEffect(draw);
+  useEverySecond(session.paused_at_ms === null, draw);
+  return <span class="timer" ref={element} />;
 }
