@@ -3,7 +3,7 @@
 # launch time, memory, idle CPU and wake-ups; or, with "soak", the slope of
 # each process's memory over a long run side by side. Run on demand, never in CI.
 #   bash bench/run.sh [--rounds N] [--idle SECONDS] [--settle SECONDS] [--quiet SECONDS] [--verbose]
-#   bash bench/run.sh soak [--minutes M] [--every SECONDS]
+#   bash bench/run.sh soak [--minutes M] [--rounds N] [--every SECONDS] [--quiet-collector]
 # Needs what the tests need (scripts/setup.sh) and the built page in ui/dist.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

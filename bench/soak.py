@@ -26,6 +26,11 @@ from bench import (DEMO_TOKEN, HERE, ROOT, display_env, launch_command, start_di
 KINDS = ("app signed in", "floor")
 DEMO_EMAIL = "demo@zevra.example"
 ROLES = ("app", "web", "network")
+# JavaScriptCore's options that leave its collection timers no time to run, so
+# only allocation starts a collection in the web process: the case of the runs
+# where its collector fell quiet, made certain. Whatever garbage the page makes
+# then shows as growth within minutes.
+QUIET_COLLECTOR = {"JSC_percentCPUPerMBForEdenTimer": "0", "JSC_percentCPUPerMBForFullTimer": "0"}
 
 
 def demo_session_start_ms(api_base):
@@ -126,10 +131,13 @@ def run_round(args):
                 log = open(os.path.join(args.build, "bench", f"soak {kind}.log"), "w")
                 xvfb, display = start_display()
                 displays.append(xvfb)
+                env = display_env(display, api_base)
+                if args.quiet_collector:
+                    env.update(QUIET_COLLECTOR)
                 process = subprocess.Popen(
                     launch_command(kind, args.build, api_base, args.page, floor_view, options),
-                    stdout=subprocess.PIPE, stderr=log, text=True,
-                    env=display_env(display, api_base), start_new_session=True)
+                    stdout=subprocess.PIPE, stderr=log, text=True, env=env,
+                    start_new_session=True)
                 reader = threading.Thread(target=collect, args=(kind, process, results[kind]))
                 reader.start()
                 launches.append((process, reader))
@@ -171,6 +179,8 @@ def main():
     parser.add_argument("--every", type=float, default=30, help="seconds between samples")
     parser.add_argument("--settle", type=float, default=8,
                         help="seconds from the window's mapping to the first sample")
+    parser.add_argument("--quiet-collector", action="store_true",
+                        help="collect in the web process only when allocation asks for it")
     args = parser.parse_args()
     # A stop signal unwinds like an error, so the displays and service end too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
