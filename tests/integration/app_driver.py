@@ -130,6 +130,25 @@ def invoke(driver, name, args):
     return driver.script(INVOKE % (json.dumps(name), json.dumps(args)), asynchronous=True)
 
 
+# A bound on waits for the window and the page: generous, the CI machine is
+# small and busy, and runs the tests under the sanitizers too.
+WAIT = 30
+
+
+def wait_until(driver, source, what, expected=True, args=()):
+    """Polls a page script until it returns `expected`; fails naming `what`
+    and what the page last gave. What a key or a click changes reaches the
+    page after the input returns: read it with this, never once."""
+    deadline = time.monotonic() + WAIT
+    value = None
+    while time.monotonic() < deadline:
+        value = driver.script(source, args=args)
+        if value == expected:
+            return
+        time.sleep(0.1)
+    raise AssertionError(f"{what}: still {value!r} after {WAIT} s")
+
+
 def wait_for_page(driver, deadline):
     while time.monotonic() < deadline:
         loaded = driver.script(

@@ -1,12 +1,11 @@
 # The installed layout: cmake --install into a throwaway prefix, then the
-# installed app under Xvfb on a private D-Bus session with its own keyring.
+# installed app in the window tests' session (tests/CMakeLists.txt).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 
 add_test(NAME install_layout
-  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+  COMMAND ${ZEVRA_WINDOW_SESSION}
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/install_layout.py
           --build ${CMAKE_BINARY_DIR} --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(install_layout PROPERTIES TIMEOUT 180 LABELS "integration;window")
@@ -16,7 +15,7 @@ set_tests_properties(install_layout PROPERTIES TIMEOUT 180 LABELS "integration;w
 # bwrap for a private mount namespace.
 find_program(BWRAP bwrap REQUIRED)
 add_test(NAME resource_dir
-  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+  COMMAND ${ZEVRA_WINDOW_SESSION}
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/resource_dir.py
           --app $<TARGET_FILE:zevra> --source ${CMAKE_SOURCE_DIR} --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(resource_dir PROPERTIES TIMEOUT 180 LABELS "integration;window")
@@ -26,9 +25,7 @@ set_tests_properties(resource_dir PROPERTIES TIMEOUT 180 LABELS "integration;win
 # its own, under Xvfb (it leaves its picture in notification.png).
 find_program(DUNST dunst REQUIRED)
 add_test(NAME installed_notification
-  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION}
-          --config-file=${CMAKE_CURRENT_SOURCE_DIR}/integration/bare_session.conf --
-          ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+  COMMAND ${ZEVRA_WINDOW_SESSION}
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/installed_notification.py
           --build ${CMAKE_BINARY_DIR} --driver ${WEBKIT_WEBDRIVER} --dunst ${DUNST})
 set_tests_properties(installed_notification PROPERTIES TIMEOUT 180 LABELS "integration;window")
@@ -37,7 +34,7 @@ set_tests_properties(installed_notification PROPERTIES TIMEOUT 180 LABELS "integ
 # the binary beside a share/zevra planted by another user, writable by others
 # or reached through a link offers no installer; a safe one does.
 add_test(NAME planted_resources
-  COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh
+  COMMAND ${ZEVRA_WINDOW_SESSION}
           ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/integration/planted_resources.py
           --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER})
 set_tests_properties(planted_resources PROPERTIES TIMEOUT 180 LABELS "integration;window")

@@ -1,12 +1,7 @@
-# The real window under Xvfb on a private D-Bus session, with a keyring and a
-# home of its own: the app reaches for the Secret Service at start-up, and
-# never the user's.
+# The real window in the window tests' session (tests/CMakeLists.txt).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 
-set(ZEVRA_WINDOW_SESSION ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} --
-    ${CMAKE_CURRENT_SOURCE_DIR}/integration/with_keyring.sh)
 set(ZEVRA_WINDOW_SCRIPT ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/integration)
 
 add_executable(zevra_fake_tray_watcher ${CMAKE_CURRENT_SOURCE_DIR}/integration/tray/fake_tray_watcher.cpp)

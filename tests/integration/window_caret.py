@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, wait_for_page, window_test_arguments
+from app_driver import (app_environment, driven_app, fake_service, wait_for_page, wait_until,
+                        window_test_arguments)
 
 X11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 X11.XOpenDisplay.restype = ctypes.c_void_p
@@ -33,6 +34,13 @@ ALL_PLANES = ~0 & 0xFFFFFFFFFFFFFFFF
 Z_PIXMAP = 2
 BLINK_CYCLE_MS = 600  # shown 300 ms, hidden 300 ms
 BLINK_TIMEOUT_S = 2
+# The app's timer that ends the blinking counts whole seconds: the caret
+# settles up to 3/4 s after the timeout. Waiting this long without input
+# leaves it settled.
+SETTLE_S = BLINK_TIMEOUT_S + 1.5
+
+# The focused field's text, and the text selected in it.
+FIELD = "return [document.activeElement.value, String(getSelection())];"
 
 
 class CaretReader:
@@ -118,10 +126,13 @@ def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
 
 
-def type_and_erase():
-    """Moves the caret and back, leaving the field empty."""
+def type_and_erase(driver):
+    """Moves the caret and back, leaving the field empty; returns once the
+    page has had both keys."""
     type_text("a")
+    wait_until(driver, FIELD, "the typed key", expected=["a", ""])
     press("BackSpace")
+    wait_until(driver, FIELD, "the erasing key", expected=["", ""])
 
 
 @contextlib.contextmanager
@@ -139,18 +150,18 @@ def blinks_then_settles(app, driver_program, service_url):
         wait_for_page(driver, time.monotonic() + 60)
         caret = email_field_caret(driver)
         try:
-            type_and_erase()
+            type_and_erase(driver)
             fresh = caret.samples(1.2)
             assert True in fresh and False in fresh, f"the caret did not blink: {fresh}"
 
-            time.sleep(BLINK_TIMEOUT_S + 0.5)
+            time.sleep(SETTLE_S)
             settled = caret.samples(2 * BLINK_CYCLE_MS / 1000 + 0.3)
             assert all(settled), f"the caret did not stay shown: {settled}"
 
-            type_and_erase()
+            type_and_erase(driver)
             again = caret.samples(1.2)
             assert True in again and False in again, f"a key did not restart the blinking: {again}"
-            time.sleep(BLINK_TIMEOUT_S + 0.5)
+            time.sleep(SETTLE_S)
             assert all(caret.samples(1.0)), "the caret did not settle again"
         finally:
             caret.close()
@@ -158,10 +169,12 @@ def blinks_then_settles(app, driver_program, service_url):
         # Settling keeps what the field holds and what is selected in it.
         type_text("abcdef")
         press("Left", "Left", "shift+Left")
-        time.sleep(BLINK_TIMEOUT_S + 0.5)
+        wait_until(driver, FIELD, "the text typed, its 'd' selected", expected=["abcdef", "d"])
+        time.sleep(SETTLE_S)
+        field = driver.script(FIELD)
+        assert field == ["abcdef", "d"], f"the field holds {field} after settling"
         type_text("X")
-        value = driver.script("return document.activeElement.value;")
-        assert value == "abcXef", f"the field holds {value!r} after settling"
+        wait_until(driver, FIELD, "the selection typed over", expected=["abcXef", ""])
 
 
 def steady_without_blinking(app, driver_program, service_url):

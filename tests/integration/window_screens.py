@@ -15,7 +15,8 @@ import sys
 import tempfile
 import time
 
-from app_driver import SettingsPortal, app_environment, driven_app, fake_service, wait_for_page, window_test_arguments
+from app_driver import (SettingsPortal, app_environment, driven_app, fake_service, wait_for_page,
+                        wait_until, window_test_arguments)
 
 DEMO_EMAIL = "demo@zevra.example"
 DEMO_PASSWORD = "focus-demo"
@@ -65,23 +66,6 @@ return {
   lines: [...card.querySelectorAll('.row-stack .issue')].map((e) => e.textContent),
 };
 """
-
-# A timeout for conditions that need the service or the window: generous,
-# the CI machine is small and busy.
-WAIT = 30
-
-
-def wait_until(driver, source, what, expected=True, args=()):
-    """Polls a page script until it returns `expected`; fails naming `what`."""
-    deadline = time.monotonic() + WAIT
-    value = None
-    while time.monotonic() < deadline:
-        value = driver.script(source, args=args)
-        if value == expected:
-            return
-        time.sleep(0.1)
-    raise AssertionError(f"{what}: still {value!r} after {WAIT} s")
-
 
 def text(driver, css):
     return driver.script(TEXT, args=[css])

@@ -17,9 +17,9 @@ import sys
 import tempfile
 import time
 
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments
+from app_driver import (app_environment, driven_app, fake_service, invoke, wait_for_page, wait_until,
+                        window_test_arguments)
 
-WAIT = 30
 CONTROL = "\ue009"
 
 INSTALL_OFFERED = """
@@ -60,14 +60,6 @@ return null;
 """
 
 
-def wait_until(driver, source, what):
-    deadline = time.monotonic() + WAIT
-    while not driver.script(source):
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what} did not come")
-        time.sleep(0.1)
-
-
 def drag_across(driver, css):
     """Drags from just inside the element's top-left corner to just inside its
     bottom-right corner; the selected text."""
@@ -93,7 +85,8 @@ def check_command_copies(driver):
     wait_until(driver, "return !!document.querySelector('.sheet button.link');",
                "the install sheet")
     driver.click(".sheet button.link")
-    wait_until(driver, COMMAND, "the command box")
+    wait_until(driver, "return !!document.querySelector('.sheet pre.command');",
+               "the command box")
     command = driver.script(COMMAND)
     assert "install.sh" in command, command
     fits = driver.script("const box = document.querySelector('.sheet pre.command');"
@@ -109,8 +102,8 @@ def check_command_copies(driver):
     driver.chord(CONTROL, "c")
     driver.script(PASTE_FIELD)
     driver.chord(CONTROL, "v")
-    pasted = driver.script("return document.getElementById('paste-probe').value;")
-    assert pasted == command, f"pasted {pasted!r}"
+    wait_until(driver, "return document.getElementById('paste-probe').value;",
+               "the pasted command", expected=command)
 
 
 def installed_layout(app, scratch):
