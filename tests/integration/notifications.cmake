@@ -2,7 +2,6 @@
 # runs under its own dbus-run-session with a small test notification server.
 # The bus starts no services, so the machine's own notification servers stay
 # out of it (its first test runs with no server at all).
-find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 
 add_executable(zevra_notifications_tests
   ${CMAKE_CURRENT_LIST_DIR}/notifications_test.cpp

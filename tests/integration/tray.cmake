@@ -5,6 +5,6 @@
 add_executable(zevra_tray_tests ${CMAKE_CURRENT_SOURCE_DIR}/integration/tray/indicator_menu_bar_test.cpp)
 target_link_libraries(zevra_tray_tests PRIVATE zevra_platform zevra_test_support GTest::gtest)
 add_test(NAME tray.indicator
-         COMMAND ${ZEVRA_XVFB_RUN} dbus-run-session -- $<TARGET_FILE:zevra_tray_tests>
+         COMMAND ${ZEVRA_XVFB_RUN} ${DBUS_RUN_SESSION} -- $<TARGET_FILE:zevra_tray_tests>
                  --portal $<TARGET_FILE:zevra_fake_settings_portal>)
 set_tests_properties(tray.indicator PROPERTIES TIMEOUT 180)
