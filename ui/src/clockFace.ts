@@ -4,20 +4,6 @@ import type { SessionView } from './view';
 const PLAIN = Array.from({ length: 60 }, (_, n) => String(n));
 const PADDED = PLAIN.map((text) => text.padStart(2, '0'));
 
-// The whole seconds a running session's clock shows, rounded up: the time so
-// far when open-ended, else the time left and then the time over.
-function clockSeconds(session: SessionView, now: number): number {
-  const elapsed = Math.max(0, now - session.started_at_ms - session.paused_ms);
-  const shown = session.planned_min <= 0 ? elapsed : Math.abs(session.planned_min * 60_000 - elapsed);
-  return Math.floor((shown + 999) / 1000);
-}
-
-function clockSuffix(session: SessionView, now: number): '' | ' left' | ' over' {
-  if (session.planned_min <= 0) return '';
-  const elapsed = Math.max(0, now - session.started_at_ms - session.paused_ms);
-  return session.planned_min * 60_000 - elapsed > 0 ? ' left' : ' over';
-}
-
 const LEAD = 0;
 const MINUTES = 1;
 const COLON = 2;
@@ -48,14 +34,19 @@ export class ClockFace {
       this.write(SUFFIX, '');
       return;
     }
-    const total = clockSeconds(session, now);
+    // Open-ended, the time so far; else the time left, then the time over;
+    // in whole seconds, rounded up.
+    const elapsed = Math.max(0, now - session.started_at_ms - session.paused_ms);
+    const planned = session.planned_min * 60_000;
+    const open = planned <= 0;
+    const total = Math.floor(((open ? elapsed : Math.abs(planned - elapsed)) + 999) / 1000);
     const hours = Math.floor(total / 3600);
     const minutes = Math.floor((total % 3600) / 60);
     this.write(LEAD, hours > 0 ? this.leadFor(hours) : '');
     this.write(MINUTES, hours > 0 ? PADDED[minutes] : PLAIN[minutes]);
     this.write(COLON, ':');
     this.write(SECONDS, PADDED[total % 60]);
-    this.write(SUFFIX, clockSuffix(session, now));
+    this.write(SUFFIX, open ? '' : planned > elapsed ? ' left' : ' over');
   }
 
   // "h:", made once an hour.
