@@ -98,11 +98,12 @@ std::int32_t zevraNotifyAdd(NotificationCenter& center, const char* id, const ch
 
 char* zevraNotifyPending() { return zevraNotifyPending(NotificationCenter::shared()); }
 
+// Lists the module's own kept requests, so, like a withdrawal, it asks the
+// server nothing: what is scheduled can be found and withdrawn while the
+// server is silent or gone, and would otherwise be shown once it is back.
 char* zevraNotifyPending(NotificationCenter& center) {
     nlohmann::json ids = nlohmann::json::array();
-    if (center.presence() == Presence::present) {
-        for (const std::string& id : center.pending_ids()) ids.push_back(id);
-    }
+    for (const std::string& id : center.pending_ids()) ids.push_back(id);
     const std::string text = ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return strdup(text.c_str());
 }

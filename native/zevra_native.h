@@ -42,7 +42,8 @@ int32_t zevra_notify_add(const char* id, const char* title, const char* body, co
                          double when);
 
 /* The ids of the scheduled, not yet delivered requests as a compact JSON array
- * ("[]" when none or unknown); free with zevra_native_free. */
+ * ("[]" when none), whether or not a server answers; free with
+ * zevra_native_free. */
 char* zevra_notify_pending(void);
 
 /* Withdraws the scheduled requests named by a JSON array of ids; anything

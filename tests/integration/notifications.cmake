@@ -7,6 +7,7 @@ add_executable(zevra_notifications_tests
   ${CMAKE_CURRENT_LIST_DIR}/notifications_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pending_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reminder_handover_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sign_out_withdrawal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notify_server/test_notification_server.cpp)
 target_include_directories(zevra_notifications_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zevra_notifications_tests PRIVATE

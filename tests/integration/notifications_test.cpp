@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "centre_module.h"
+#include "manual_clock.h"
 #include "link_opener.h"
 #include "notification_center.h"
 #include "notify_server/test_notification_server.h"
@@ -36,6 +37,7 @@ using namespace std::chrono_literals;
 using native::NotificationCenter;
 using native::wall_clock_ms;
 using testing::CentreModule;
+using testing::ManualClock;
 using testing::TempDir;
 using testing::TestNotificationServer;
 using Ids = std::vector<std::string>;
@@ -87,28 +89,6 @@ double unix_now() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
-
-// A centre's clock that stands still until the test moves it, so whether a
-// request is due never depends on how fast the test runs. It counts how often
-// the centre has read it, so a test can wait until the centre has looked at
-// the time it shows.
-class ManualClock {
-public:
-    explicit ManualClock(std::int64_t ms) : ms_(ms) {}
-    std::function<std::int64_t()> reader() {
-        return [this] {
-            ++reads_;
-            return ms_.load();
-        };
-    }
-    void set(std::int64_t ms) { ms_ = ms; }
-    void advance(std::chrono::milliseconds by) { ms_ += by.count(); }
-    int reads() const { return reads_; }
-
-private:
-    std::atomic<std::int64_t> ms_;
-    std::atomic<int> reads_ = 0;
-};
 
 std::int64_t unix_second() { return wall_clock_ms() / 1000; }
 
@@ -261,15 +241,16 @@ TEST_F(WithServer, AServerThatDoesNotAnswerInTime) {
     });
     auto at_once = std::async(std::launch::async,
                               [] { return zevra_notify_add("silent.now", "Now", "", "", 0); });
-    auto pending = std::async(std::launch::async, pending_ids);
-    // Withdrawing asks the server nothing, so it works while the server is silent.
+    // Listing and withdrawing the kept requests ask the server nothing, so
+    // both work while it is silent.
+    EXPECT_EQ(pending_ids(), Ids{"silent.kept"});
     zevra_notify_cancel("[\"silent.kept\"]");
+    EXPECT_TRUE(pending_ids().empty());
 
     EXPECT_EQ(status.get(), 0);   // not determined
     EXPECT_EQ(request.get(), 0);
     EXPECT_EQ(scheduled.get(), -2);
     EXPECT_EQ(at_once.get(), -2);
-    EXPECT_TRUE(pending.get().empty());
 
     server.set_silent(false);  // the late answers reach nobody
     EXPECT_EQ(zevra_notify_status(), 2);
