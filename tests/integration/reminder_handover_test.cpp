@@ -3,14 +3,26 @@
 // over a centre of the test's own, the local fake service, and the test
 // notification server on the private bus answering every presence question
 // slowly.
+//
+// Whether the change waits for one add at most is decided by what happened,
+// not by how long it took: the hand-over is held inside an add (holding the
+// account) until the change's thread is seen asleep waiting for the account,
+// and from then on the old account's pass must add nothing more. The pass and
+// the change share one processor, where the change runs only when the pass
+// sleeps: when the pass lets the account go and asks for it again at once, a
+// lock that does not let the waiting change in first gives it back to the
+// pass, every time.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +39,7 @@
 #include "notification_center.h"
 #include "notify_server/test_notification_server.h"
 #include "temp_dir.h"
+#include "thread_control.h"
 #include "time_texts.h"
 
 namespace zevra {
@@ -38,33 +51,47 @@ using Ids = std::set<std::string>;
 // How long the server takes over each presence question, which every
 // reminder scheduled ahead asks: slow, yet well within the module's 5 s.
 constexpr auto slow_answer = 1s;
-// The module's limit on one answer.
-constexpr auto one_call_wait = 5s;
 // Handed over one after the other, they take 40 slow answers.
 constexpr int reminder_count = 40;
+// The add the hand-over is held in.
+constexpr std::size_t held_add = 2;
 
-// The module as the app calls it, noting what the centre took and telling
-// the test once two reminders are scheduled: the hand-over is under way.
+// The module as the app calls it, noting every add asked of it. The add that
+// makes the hand-over's second call is held, once the centre has taken it,
+// until the test lets it go: the pass holds the account meanwhile.
 class WatchedModule : public testing::CentreModule {
 public:
     using CentreModule::CentreModule;
     std::int32_t add(const char* id, const char* title, const char* body, const char* url,
                      double when) override {
         const std::int32_t code = CentreModule::add(id, title, body, url, when);
-        std::lock_guard lock(mutex_);
-        if (code == 0 && taken_.insert(id).second && taken_.size() == 2) under_way_.set_value();
+        std::unique_lock lock(mutex_);
+        asked_.emplace_back(id);
+        if (asked_.size() == held_add) {
+            held_.set_value();
+            let_go_.wait(lock, [&] { return released_; });
+        }
         return code;
     }
-    Ids taken() {
+    std::vector<std::string> asked() {
         std::lock_guard lock(mutex_);
-        return taken_;
+        return asked_;
     }
-    std::future<void> under_way() { return under_way_.get_future(); }
+    std::future<void> held() { return held_.get_future(); }
+    void let_go() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        let_go_.notify_all();
+    }
 
 private:
     std::mutex mutex_;
-    Ids taken_;
-    std::promise<void> under_way_;
+    std::condition_variable let_go_;
+    bool released_ = false;
+    std::vector<std::string> asked_;
+    std::promise<void> held_;
 };
 
 // Items with one reminder each, an hour and more ahead.
@@ -104,42 +131,64 @@ protected:
 
     // What an account change made during the hand-over saw.
     struct Cut {
-        std::chrono::steady_clock::duration took{};
-        Ids taken_before;  // what the centre had taken when the change returned
-        std::vector<std::string> pending_after;  // what was scheduled then
+        bool asked_for_account = false;  // seen waiting for the account
+        std::vector<std::string> asked_before;  // the adds asked until then
+        std::vector<std::string> pending_after;  // what was scheduled when it returned
     };
 
-    // Runs a full pass of the account sync loop and, once its hand-over is
-    // under way, `change` on this thread. The pass has ended on return.
+    // Runs a full pass of the account sync loop and, while the pass is held
+    // in an add, `change` on a thread of its own. Once that thread waits for
+    // the account, the add is let go. The pass has ended on return.
     Cut change_during_hand_over(const std::function<void()>& change) {
         AccountSync sync(app, system_sync_clock());
         sync.start();
-        auto under_way = module.under_way();
-        auto passing = std::async(std::launch::async, [&] { sync.pass(); });
+        auto held = module.held();
+        const int cpu = testing::first_allowed_cpu();
+        auto passing = std::async(std::launch::async, [&] {
+            testing::run_this_thread_on(cpu);
+            sync.pass();
+        });
         Cut cut;
-        if (under_way.wait_for(60s) != std::future_status::ready) {
+        if (held.wait_for(60s) != std::future_status::ready) {
             ADD_FAILURE() << "the hand-over never began";
+            module.let_go();
+            passing.get();
             return cut;
         }
-        const auto started = std::chrono::steady_clock::now();
-        change();
-        cut.took = std::chrono::steady_clock::now() - started;
-        cut.taken_before = module.taken();
+        std::atomic<pid_t> changer = 0;
+        auto changing = std::async(std::launch::async, [&] {
+            testing::run_this_thread_on(cpu);
+            testing::run_this_thread_when_idle();
+            changer = testing::this_thread_id();
+            change();
+        });
+        cut.asked_for_account = waits_for_account(changer);
+        cut.asked_before = module.asked();
+        module.let_go();
+        changing.get();
         cut.pending_after = centre.pending_ids();
         passing.get();
         return cut;
+    }
+
+    // Whether the thread comes to sleep waiting for the account (the pass
+    // holds it, so it cannot take it).
+    bool waits_for_account(const std::atomic<pid_t>& thread) {
+        const auto& account = app.state->account_change;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (thread != 0 && testing::sleeps_on_futex_within(thread, &account, sizeof account)) {
+                return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
     }
 
     AppData data() { return *app.state->lock(); }
     Ledger ledger_file() const {
         return nlohmann::json::parse(data_dir.read("reminders.json")).at("handled").get<Ledger>();
     }
-
-    // The change waits for the one add in flight, and a sign-out asks the
-    // centre once itself: two slow answers. Two module calls' waits more are
-    // the margin for a busy machine under the sanitizers; the rest of the
-    // hand-over would be some 35 answers.
-    static constexpr auto longest_change = 2 * slow_answer + 2 * one_call_wait;
 
     testing::TestNotificationServer server;
     fake::FakeService service;
@@ -151,39 +200,39 @@ protected:
                      module}};
 };
 
-TEST_F(ReminderHandOver, ASignOutWaitsForOneAnswerAtMostAndLeavesNothingScheduled) {
+TEST_F(ReminderHandOver, ASignOutWaitsForTheAddInHandAndLeavesNothingScheduled) {
     const Cut cut = change_during_hand_over([&] { sign_out(app); });
 
-    EXPECT_LT(cut.took, longest_change);
+    ASSERT_TRUE(cut.asked_for_account) << "the sign-out never waited for the account";
+    // Once the sign-out waited, the pass asked for nothing more.
+    EXPECT_EQ(module.asked(), cut.asked_before);
     EXPECT_TRUE(cut.pending_after.empty());
-    // The pass handed nothing over once the account had gone.
-    EXPECT_EQ(module.taken(), cut.taken_before);
     EXPECT_TRUE(centre.pending_ids().empty());
-    EXPECT_LT(cut.taken_before.size(), static_cast<std::size_t>(reminder_count));
 
     // What was handed over stays recorded, in memory as in the file.
     const AppData d = data();
-    EXPECT_EQ(ids_of(d.handled), cut.taken_before);
+    EXPECT_EQ(ids_of(d.handled), Ids(cut.asked_before.begin(), cut.asked_before.end()));
     EXPECT_EQ(ledger_file(), d.handled);
     EXPECT_EQ(d.link, LinkState::signed_out);
     EXPECT_EQ(d.reminders_upcoming, 0u);
     EXPECT_FALSE(d.next_reminder);
 }
 
-TEST_F(ReminderHandOver, ASignInCompletingMeanwhileWaitsForOneAnswerAtMost) {
+TEST_F(ReminderHandOver, ASignInCompletingMeanwhileWaitsForTheAddInHand) {
     const Credential newer{"token-new", User{"new@zevra.example", "New"}};
     const Cut cut = change_during_hand_over(
         [&] { EXPECT_TRUE(complete_sign_in(app, service.base_url(), newer, "").ok()); });
 
-    EXPECT_LT(cut.took, longest_change);
-    // The old account's pass handed nothing over once the new one came.
-    EXPECT_EQ(module.taken(), cut.taken_before);
-    EXPECT_EQ(Ids(cut.pending_after.begin(), cut.pending_after.end()), cut.taken_before);
+    ASSERT_TRUE(cut.asked_for_account) << "the sign-in never waited for the account";
+    // Once the new account waited, the old account's pass asked for nothing more.
+    EXPECT_EQ(module.asked(), cut.asked_before);
+    const Ids handed_over(cut.asked_before.begin(), cut.asked_before.end());
+    EXPECT_EQ(Ids(cut.pending_after.begin(), cut.pending_after.end()), handed_over);
 
     const AppData d = data();
     EXPECT_EQ(d.token, "token-new");
     EXPECT_EQ(d.settings.email, "new@zevra.example");
-    EXPECT_EQ(ids_of(d.handled), cut.taken_before);
+    EXPECT_EQ(ids_of(d.handled), handed_over);
     EXPECT_EQ(ledger_file(), d.handled);
 }
 
