@@ -13,7 +13,9 @@ is driven through WebKitWebDriver as in window_e2e.py. Planting as another
 user needs root (as in CI); elsewhere that one case is left out, saying so."""
 
 import argparse
+import grp
 import os
+import pwd
 import shutil
 import sys
 import tempfile
@@ -25,6 +27,7 @@ from app_driver import app_environment, driven_app, invoke, wait_for_page  # noq
 from resource_dir import NO_INSTALLER, scripts_seen, write_scripts  # noqa: E402
 
 ANOTHER_USER = 65534
+NOGROUP = 65534  # a group that is not root's own
 
 
 def safe_scripts(folder):
@@ -54,9 +57,10 @@ def share_writable_by_everyone(share):
     return share, "is writable by others"
 
 
-def helper_writable_by_its_group(share):
+def helper_writable_by_a_group_of_others(share):
     safe_scripts(os.path.join(share, "zevra"))
     helper = os.path.join(share, "zevra", "helper")
+    os.lchown(helper, -1, NOGROUP)
     os.chmod(helper, 0o775)
     return helper, "is writable by its group"
 
@@ -69,6 +73,22 @@ def resources_through_a_link(share):
 
 def safe_layout(share):
     safe_scripts(os.path.join(share, "zevra"))
+
+
+def share_writable_by_the_users_own_group(share):
+    """As made under umask 002 with a group of its own for each user."""
+    safe_scripts(os.path.join(share, "zevra"))
+    os.chown(share, -1, pwd.getpwuid(os.geteuid()).pw_gid)
+    os.chmod(share, 0o775)
+
+
+def own_group_is_private():
+    """Whether the user's primary group has nobody else in it, listed or as
+    their own primary group."""
+    me = pwd.getpwuid(os.geteuid())
+    listed = set(grp.getgrgid(me.pw_gid).gr_mem) - {me.pw_name}
+    primary = {a.pw_uid for a in pwd.getpwall() if a.pw_gid == me.pw_gid} - {me.pw_uid}
+    return not listed and not primary
 
 
 def lay_out(share, plant):
@@ -141,12 +161,16 @@ def main():
         env.pop("ZEVRA_RESOURCE_DIR", None)
         log = Log(os.path.join(scratch, "app.log"))
 
-        plants = [share_writable_by_everyone, helper_writable_by_its_group,
-                  resources_through_a_link]
+        plants = [share_writable_by_everyone, resources_through_a_link]
         if os.geteuid() == 0:
-            plants.insert(0, planted_by_another_user)
+            plants[:0] = [planted_by_another_user, helper_writable_by_a_group_of_others]
         else:
-            print("planted by another user: left out, giving files away needs root")
+            print("planted by another user or group: left out, giving files away needs root")
+        safe_layouts = [safe_layout]
+        if own_group_is_private():
+            safe_layouts.append(share_writable_by_the_users_own_group)
+        else:
+            print("share/ writable by the user's own group: left out, others are in that group")
 
         # Started beside planted resources, the copy offers no installer.
         fault = lay_out(share, plants[0])
@@ -154,22 +178,23 @@ def main():
 
         # Started beside safe ones it offers the scripts, and looks again each
         # time: resources planted while it runs are not offered.
-        lay_out(share, safe_layout)
         safe_lines = [f"'/bin/bash' '{resources}/helper/install.sh' ",
                       f"'/bin/bash' '{resources}/helper/uninstall.sh'"]
-        with driven_app(copy, options.driver, env, stderr=log.file) as driver:
-            wait_for_page(driver, time.monotonic() + 60)
-            state = invoke(driver, "get_state", {})
-            assert state["ok"] and state["value"]["installer"] is True, state
-            for plant in plants:
-                install, remove = offered_lines(driver)
-                assert install.startswith(safe_lines[0]) and remove == safe_lines[1], \
-                    (install, remove)
-                log.new_text()
-                fault = lay_out(share, plant)
-                assert offered_lines(driver) == [NO_INSTALLER, NO_INSTALLER], plant.__name__
-                expect_logged(log.new_text(), resources, fault)
-                lay_out(share, safe_layout)
+        for safe in safe_layouts:
+            lay_out(share, safe)
+            with driven_app(copy, options.driver, env, stderr=log.file) as driver:
+                wait_for_page(driver, time.monotonic() + 60)
+                state = invoke(driver, "get_state", {})
+                assert state["ok"] and state["value"]["installer"] is True, (safe.__name__, state)
+                for plant in plants:
+                    install, remove = offered_lines(driver)
+                    assert install.startswith(safe_lines[0]) and remove == safe_lines[1], \
+                        (safe.__name__, install, remove)
+                    log.new_text()
+                    fault = lay_out(share, plant)
+                    assert offered_lines(driver) == [NO_INSTALLER, NO_INSTALLER], plant.__name__
+                    expect_logged(log.new_text(), resources, fault)
+                    lay_out(share, safe)
 
         # A folder the environment names is checked from itself down.
         fixtures = os.path.join(scratch, "fixtures")

@@ -6,13 +6,14 @@
 #include <iterator>
 
 #include "util/os_error.h"
+#include "util/unicode.h"
 
 namespace zevra {
 namespace {
 
 // Why one step of the way is not safe; nothing when it is.
 std::optional<std::string> entry_distrust(const std::filesystem::path& path, bool is_script,
-                                          uid_t user) {
+                                          uid_t user, const GroupOwnerAlone& owner_alone) {
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) != 0) return "cannot be read: " + os_error_text(errno);
     if (S_ISLNK(entry.st_mode)) return std::string("is a symbolic link");
@@ -22,7 +23,9 @@ std::optional<std::string> entry_distrust(const std::filesystem::path& path, boo
         return "is owned by user " + std::to_string(entry.st_uid);
     }
     if (entry.st_mode & S_IWOTH) return std::string("is writable by others");
-    if (entry.st_mode & S_IWGRP) return std::string("is writable by its group");
+    if ((entry.st_mode & S_IWGRP) && !owner_alone(entry.st_gid, entry.st_uid)) {
+        return std::string("is writable by its group");
+    }
     return std::nullopt;
 }
 
@@ -38,16 +41,20 @@ bool is_plain_descent(const std::filesystem::path& relative) {
 }  // namespace
 
 std::optional<ScriptDistrust> script_distrust(const std::filesystem::path& script,
-                                              const std::filesystem::path& top, uid_t user) {
+                                              const std::filesystem::path& top, uid_t user,
+                                              const GroupOwnerAlone& owner_alone) {
+    if (!is_valid_utf8(script.native())) return ScriptDistrust{script, "is not named in UTF-8"};
     const auto below = script.lexically_relative(top);
     if (!is_plain_descent(below)) return ScriptDistrust{script, "is not inside " + top.string()};
     // A trailing '/' would make lstat follow a link at the top.
     auto path = top.has_filename() ? top : top.parent_path();
-    if (auto reason = entry_distrust(path, false, user)) return ScriptDistrust{path, *reason};
+    if (auto reason = entry_distrust(path, false, user, owner_alone)) {
+        return ScriptDistrust{path, *reason};
+    }
     for (auto step = below.begin(); step != below.end(); ++step) {
         path /= *step;
         const bool is_script = std::next(step) == below.end();
-        if (auto reason = entry_distrust(path, is_script, user)) {
+        if (auto reason = entry_distrust(path, is_script, user, owner_alone)) {
             return ScriptDistrust{path, *reason};
         }
     }

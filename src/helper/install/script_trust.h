@@ -13,8 +13,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "helper/install/private_group.h"
 
 namespace zevra {
 
@@ -26,13 +29,24 @@ struct ScriptDistrust {
     bool operator==(const ScriptDistrust&) const = default;
 };
 
-// Nothing when the script may run as root: `top` and every folder from it down
-// to the script are folders and the script is a regular file, each owned by
-// root or by `user`, and none writable by its group or by others. Each is
+// Whether the account `owner` is alone in group `gid` (`owner_alone_in_group`;
+// tests give other answers).
+using GroupOwnerAlone = std::function<bool(gid_t gid, uid_t owner)>;
+
+// Nothing when the script may run as root: its path is valid UTF-8, `top` and
+// every folder from it down to the script are folders and the script is a
+// regular file, each owned by root or by `user`, writable by no others, and
+// writable by its group only where that group is its owner's alone. Each is
 // looked at without following links, so a link anywhere on the way is
 // refused. Otherwise the first path from the top that fails, and why; a
-// script that does not lie under `top` fails at the script.
-std::optional<ScriptDistrust> script_distrust(const std::filesystem::path& script,
-                                              const std::filesystem::path& top, uid_t user);
+// script that does not lie under `top`, or whose path is not valid UTF-8,
+// fails at the script.
+//
+// The path must be valid UTF-8 because the command line that runs the script
+// is also the text shown to the user to copy, and text cannot hold other
+// bytes: a line made of such a path would name another file.
+std::optional<ScriptDistrust> script_distrust(
+    const std::filesystem::path& script, const std::filesystem::path& top, uid_t user,
+    const GroupOwnerAlone& owner_alone = owner_alone_in_group);
 
 }  // namespace zevra

@@ -12,6 +12,8 @@
 #include <ostream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -27,6 +29,9 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 constexpr uid_t another_user = 65534;
+
+// The user database's answer for a group that others belong to too.
+bool others_in_every_group(gid_t, uid_t) { return false; }
 
 // The layout a safe install leaves, whatever the umask: folders 0755, the
 // script 0644.
@@ -52,8 +57,9 @@ struct Layout {
         fs::rename(root / entry, (root / entry).parent_path() / copy);
         fs::create_symlink(copy, root / entry);
     }
-    std::optional<ScriptDistrust> distrust(uid_t user = ::geteuid()) const {
-        return script_distrust(script(), root / "share", user);
+    std::optional<ScriptDistrust> distrust(
+        uid_t user = ::geteuid(), const GroupOwnerAlone& owner_alone = others_in_every_group) const {
+        return script_distrust(script(), root / "share", user, owner_alone);
     }
     fs::path script() const { return root / "share/zevra/helper/install.sh"; }
 
@@ -129,6 +135,49 @@ TEST(ScriptTrust, OnlyFoldersAndAFileThatNobodyElseCanWrite) {
          "share/zevra/helper/install.sh", "cannot be read: No such file or directory (os error 2)"},
     };
     for (const auto& c : cases) check(c);
+}
+
+// Under umask 002 with a group of its own for each user, what the user makes
+// is writable by its group, which is theirs alone.
+TEST(ScriptTrust, AGroupWriteBitCountsOnlyWhereTheGroupIsItsOwnersAlone) {
+    const Layout layout;
+    layout.set_mode("share", 0775);
+    layout.set_mode("share/zevra/helper/install.sh", 0664);
+    struct stat share {}, script {};
+    ASSERT_EQ(::lstat((layout.root / "share").c_str(), &share), 0);
+    ASSERT_EQ(::lstat(layout.script().c_str(), &script), 0);
+
+    std::vector<std::pair<gid_t, uid_t>> asked;
+    const auto owners_own = [&](gid_t gid, uid_t owner) {
+        asked.emplace_back(gid, owner);
+        return true;
+    };
+    EXPECT_FALSE(layout.distrust(::geteuid(), owners_own));
+    // Asked of the group and owner of each entry with the group write bit.
+    EXPECT_EQ(asked, (std::vector<std::pair<gid_t, uid_t>>{{share.st_gid, share.st_uid},
+                                                           {script.st_gid, script.st_uid}}));
+
+    EXPECT_EQ(layout.distrust(::geteuid(), others_in_every_group),
+              (ScriptDistrust{layout.root / "share", "is writable by its group"}));
+
+    layout.set_mode("share/zevra", 0777);
+    EXPECT_EQ(layout.distrust(::geteuid(), owners_own),
+              (ScriptDistrust{layout.root / "share/zevra", "is writable by others"}))
+        << "the other write bit counts whatever the group";
+}
+
+// The line that runs a script is text the user can copy, and text cannot hold
+// bytes that are not UTF-8: a line made of such a path names another file.
+TEST(ScriptTrust, APathThatIsNotUtf8IsRefused) {
+    const Layout layout;
+    const auto renamed = layout.root / "share/zevra-\xe9";
+    fs::rename(layout.root / "share/zevra", renamed);
+    const auto script = renamed / "helper/install.sh";
+    EXPECT_EQ(script_distrust(script, layout.root / "share", ::geteuid()),
+              (ScriptDistrust{script, "is not named in UTF-8"}));
+    EXPECT_EQ(script_distrust(script, renamed, ::geteuid()),
+              (ScriptDistrust{script, "is not named in UTF-8"}))
+        << "above the top too";
 }
 
 // Only root can give files away: the owners' cases run where the tests run as

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::TempDir;
+
+constexpr gid_t nogroup = 65534;
 
 // The fake prompt program: runs the command line unprivileged.
 constexpr const char* prompt_that_runs = "#!/bin/sh\nexec \"$@\"\n";
@@ -274,15 +279,19 @@ TEST(HelperScripts, ThatOthersCouldHaveChangedAreNeitherOfferedNorRun) {
     const struct {
         const char* what;
         void (*spoil)(const fs::path& resources);
+        bool needs_root = false;
     } cases[] = {
         {"the helper folder writable by others",
          [](const fs::path& r) {
              fs::permissions(r / "helper", fs::perms::others_write, fs::perm_options::add);
          }},
-        {"the resource folder writable by its group",
+        // Only root may give a folder to a group it is not in.
+        {"the resource folder writable by a group that is not the owner's own",
          [](const fs::path& r) {
              fs::permissions(r, fs::perms::group_write, fs::perm_options::add);
-         }},
+             ASSERT_EQ(::lchown(r.c_str(), -1, nogroup), 0);
+         },
+         true},
         {"the helper folder a link",
          [](const fs::path& r) {
              fs::rename(r / "helper", r / "real-helper");
@@ -290,6 +299,10 @@ TEST(HelperScripts, ThatOthersCouldHaveChangedAreNeitherOfferedNorRun) {
          }},
     };
     for (const auto& c : cases) {
+        if (c.needs_root && ::geteuid() != 0) {
+            std::printf("%s: left out, it needs root\n", c.what);
+            continue;
+        }
         Bench bench;
         bench.add_script("install.sh", recording_install_script);
         bench.add_script("uninstall.sh", "printf '%s' \"$#\" > \"$0.count\"\n");
@@ -311,6 +324,34 @@ TEST(HelperScripts, ThatOthersCouldHaveChangedAreNeitherOfferedNorRun) {
         EXPECT_FALSE(fs::exists(bench.root / "resources/helper/uninstall.sh.count")) << c.what;
         bench.expect_nothing_started(c.what);
     }
+}
+
+// A script whose path is not valid UTF-8 is not offered, and not run: the line
+// run would name the path with U+FFFD in place of the byte, a folder anyone
+// could have made beside the real one in a folder all may write, as /tmp.
+TEST(HelperScripts, ThoseWhosePathIsNotUtf8AreNeitherOfferedNorRunNorTheirTwin) {
+    Bench bench;
+    const fs::path own = bench.root / "zevra-\xe9";
+    const fs::path twin = bench.root / "zevra-\xef\xbf\xbd";  // U+FFFD in place of 0xE9
+    for (const auto& folder : {own, twin}) {
+        for (const char* name : {"install.sh", "uninstall.sh"}) {
+            bench.root.write((folder.lexically_relative(bench.root.path()) / "helper" / name).string(),
+                             "printf '%s\\n' \"$0\" >> " + (bench.root / "ran").string() + "\n");
+        }
+    }
+    bench.test.shell.resources = own;
+
+    const std::string no_installer = "This copy of Zevra has no helper installer inside it.";
+    for (const char* action : {"install", "remove"}) {
+        const auto line = helper_command(bench.test.app, action);
+        EXPECT_EQ(line.ok() ? "offered " + *line : line.error(), no_installer) << action;
+    }
+    for (auto* job : {&helper_install, &helper_remove}) {
+        const auto result = job(bench.test.app);
+        EXPECT_EQ(result.ok() ? "ran" : result.error(), no_installer);
+    }
+    EXPECT_FALSE(fs::exists(bench.root / "ran")) << "ran:\n" << bench.root.read("ran");
+    bench.expect_nothing_started("a path that is not UTF-8");
 }
 
 }  // namespace
