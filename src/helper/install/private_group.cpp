@@ -103,6 +103,7 @@ bool is_private_group(const Group& group, const Account& owner,
 
 bool owner_alone_in_group(gid_t gid, uid_t owner) {
     const auto account = find_account(owner);
+    // Not the owner's primary group: no need to walk the whole database.
     if (!account || account->primary_group != gid) return false;
     const auto group = find_group(gid);
     if (!group) return false;

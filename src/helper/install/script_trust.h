@@ -2,7 +2,8 @@
 // Whether a script may be run as root: only when nobody but root and the user
 // running the app can have put it there or can change it.
 //
-// The check is a few lstat calls made just before a script is offered or run;
+// The check is a few lstat calls (and, for an entry its group can write, a
+// look at the user database) made just before a script is offered or run;
 // the prompt program later opens the script by its path. Nobody else can
 // change what that path names meanwhile, with two exceptions the check cannot
 // see: a folder above the top that others can write (without the sticky bit
