@@ -6,7 +6,8 @@ app offers its helper scripts only when share/ and everything below it on the
 way to each script belong to root or to the user running the app, are
 writable by no one else and are no links. Otherwise it offers no installer
 and logs one line saying which path is at fault and why. The same holds for a
-folder named by ZEVRA_RESOURCE_DIR, from the folder itself down.
+folder named by ZEVRA_RESOURCE_DIR, from the folder itself down. A script
+whose path is not valid UTF-8 is never offered or run.
 
 Run inside `xvfb-run -a dbus-run-session` with a keyring of its own; the app
 is driven through WebKitWebDriver as in window_e2e.py. Planting as another
@@ -105,8 +106,9 @@ class Log:
 
     def __init__(self, path):
         # Appended to, so that the writers' lines land at the end whatever
-        # this reader's place in the file.
-        self.file = open(path, "a+", encoding="utf-8")
+        # this reader's place in the file. A path that is not UTF-8 reads
+        # back as os.fsdecode gives it.
+        self.file = open(path, "a+", encoding="utf-8", errors="surrogateescape")
         self.read_up_to = 0
 
     def new_text(self):
@@ -142,6 +144,54 @@ def expect_refused_at_start(binary, options, env, log, resources, fault):
     assert installer is False, f"{fault}: the app offers the installer"
     assert lines == [NO_INSTALLER, NO_INSTALLER], lines
     expect_logged(log.new_text(), resources, fault)
+
+
+def expect_twin_never_runs(shared, scratch, options, env, log):
+    """A copy in a folder whose name holds a byte that is not UTF-8 (0xE9),
+    with its own safe scripts, offers no installer and runs none: the line
+    that runs a script is text, which would spell the folder with U+FFFD,
+    and anyone may make that twin beside it. A fake prompt program that runs
+    the line unprivileged shows whether the twin's script would have run."""
+    marker = os.path.join(scratch, "twin-ran")
+    own = os.path.join(os.fsencode(shared), b"zevra-\xe9")
+    twin = os.path.join(os.fsencode(shared), "zevra-\ufffd".encode())
+    for folder in (own, twin):
+        os.mkdir(folder)
+        os.chmod(folder, 0o755)
+        share = os.path.join(os.fsdecode(folder), "share")
+        os.mkdir(share)
+        os.chmod(share, 0o755)
+        safe_scripts(os.path.join(share, "zevra"))
+    for name in ("install.sh", "uninstall.sh"):
+        with open(os.path.join(twin, b"share/zevra/helper", name.encode()), "w") as script:
+            script.write(f"echo \"$0\" >> '{marker}'\n")
+    copy = shutil.copy2(options.app, os.path.join(own, b"zevra"))
+    # The driver names the app in JSON, which cannot hold the byte: a
+    # launcher at a plain path hands over to the copy.
+    launcher = os.path.join(scratch, "launch-copy")
+    with open(launcher, "wb") as f:
+        f.write(b"#!/bin/sh\nexec '" + copy + b"' \"$@\"\n")
+    os.chmod(launcher, 0o755)
+    prompt = os.path.join(scratch, "bin")
+    os.mkdir(prompt)
+    with open(os.path.join(prompt, "pkexec"), "w", encoding="utf-8") as f:
+        f.write('#!/bin/sh\nexec "$@"\n')
+    os.chmod(os.path.join(prompt, "pkexec"), 0o755)
+    with_prompt = dict(env, PATH=prompt + os.pathsep + env["PATH"])
+
+    with driven_app(launcher, options.driver, with_prompt, stderr=log.file) as driver:
+        wait_for_page(driver, time.monotonic() + 60)
+        state = invoke(driver, "get_state", {})
+        assert state["ok"] and state["value"]["installer"] is False, state
+        assert offered_lines(driver) == [NO_INSTALLER, NO_INSTALLER]
+        removal = invoke(driver, "helper_remove", {})
+        assert removal == {"ok": False, "error": NO_INSTALLER}, removal
+    assert not os.path.exists(marker), open(marker, encoding="utf-8").read()
+    logged = log.new_text()
+    for name in (b"install.sh", b"uninstall.sh"):
+        script = os.fsdecode(os.path.join(own, b"share/zevra/helper", name))
+        line = f"zevra: the helper script {script} is not used: {script} is not named in UTF-8\n"
+        assert line in logged, f"not logged: {line!r} in\n{logged}"
 
 
 def main():
@@ -203,6 +253,8 @@ def main():
         chosen = dict(env, ZEVRA_RESOURCE_DIR=fixtures)
         expect_refused_at_start(copy, options, chosen, log, fixtures,
                                 (fixtures, "is writable by others"))
+
+        expect_twin_never_runs(shared, scratch, options, env, log)
         log.close()
     print("planted resources: ok")
 
