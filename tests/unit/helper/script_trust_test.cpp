@@ -58,7 +58,8 @@ struct Layout {
         fs::create_symlink(copy, root / entry);
     }
     std::optional<ScriptDistrust> distrust(
-        uid_t user = ::geteuid(), const GroupOwnerAlone& owner_alone = others_in_every_group) const {
+        uid_t user = ::geteuid(),
+        const GroupOwnerAlone& owner_alone = others_in_every_group) const {
         return script_distrust(script(), root / "share", user, owner_alone);
     }
     fs::path script() const { return root / "share/zevra/helper/install.sh"; }

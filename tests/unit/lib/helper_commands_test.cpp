@@ -333,10 +333,12 @@ TEST(HelperScripts, ThoseWhosePathIsNotUtf8AreNeitherOfferedNorRunNorTheirTwin) 
     Bench bench;
     const fs::path own = bench.root / "zevra-\xe9";
     const fs::path twin = bench.root / "zevra-\xef\xbf\xbd";  // U+FFFD in place of 0xE9
+    const std::string record_run =
+        "printf '%s\\n' \"$0\" >> " + (bench.root / "ran").string() + "\n";
     for (const auto& folder : {own, twin}) {
+        const auto helper = folder.lexically_relative(bench.root.path()) / "helper";
         for (const char* name : {"install.sh", "uninstall.sh"}) {
-            bench.root.write((folder.lexically_relative(bench.root.path()) / "helper" / name).string(),
-                             "printf '%s\\n' \"$0\" >> " + (bench.root / "ran").string() + "\n");
+            bench.root.write((helper / name).string(), record_run);
         }
     }
     bench.test.shell.resources = own;
