@@ -204,6 +204,16 @@ class SettingsPortal:
         self.stop()
 
 
+def write_program(path, text):
+    """Writes a program the tests run (a fake prompt, a fixture script, a
+    launcher); a path in `text` that is not UTF-8 is written as os.fsdecode
+    gave it."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
 def app_environment(home, service_url):
     """The app's environment: its folders under `home`, the fake service for
     both the API and the web site, automation allowed."""

@@ -16,7 +16,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments  # noqa: E402
+from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments, write_program  # noqa: E402
 
 BUNDLE_ID = "app.zevra.desktop"
 
@@ -62,13 +62,6 @@ def release_script(scratch, wait):
     with open(os.path.join(scratch, "started"), encoding="utf-8") as f:
         script_pid = int(f.read())
     wait_for(lambda: process_gone(script_pid), "the install script to end")
-
-
-def write_program(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
 
 
 def check(app, driver_program, fake_service_program, scratch):

@@ -24,7 +24,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment, driven_app, invoke, wait_for_page  # noqa: E402
+from app_driver import app_environment, driven_app, invoke, wait_for_page, write_program  # noqa: E402
 from resource_dir import NO_INSTALLER, scripts_seen, write_scripts  # noqa: E402
 
 ANOTHER_USER = 65534
@@ -169,14 +169,9 @@ def expect_twin_never_runs(shared, scratch, options, env, log):
     # The driver names the app in JSON, which cannot hold the byte: a
     # launcher at a plain path hands over to the copy.
     launcher = os.path.join(scratch, "launch-copy")
-    with open(launcher, "wb") as f:
-        f.write(b"#!/bin/sh\nexec '" + copy + b"' \"$@\"\n")
-    os.chmod(launcher, 0o755)
+    write_program(launcher, f"#!/bin/sh\nexec '{os.fsdecode(copy)}' \"$@\"\n")
     prompt = os.path.join(scratch, "bin")
-    os.mkdir(prompt)
-    with open(os.path.join(prompt, "pkexec"), "w", encoding="utf-8") as f:
-        f.write('#!/bin/sh\nexec "$@"\n')
-    os.chmod(os.path.join(prompt, "pkexec"), 0o755)
+    write_program(os.path.join(prompt, "pkexec"), '#!/bin/sh\nexec "$@"\n')
     with_prompt = dict(env, PATH=prompt + os.pathsep + env["PATH"])
 
     with driven_app(launcher, options.driver, with_prompt, stderr=log.file) as driver:
