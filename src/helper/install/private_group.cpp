@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace zevra {
 namespace {
@@ -21,38 +22,7 @@ Account account_of(const passwd& entry) {
     return {entry.pw_uid, entry.pw_name ? entry.pw_name : "", entry.pw_gid};
 }
 
-// Calls `look_up(buffer, size, found)` (one of the _r lookups) with a larger
-// buffer while the entry does not fit; gives whether it found one.
-template <class LookUp>
-bool look_up_with_buffer(std::vector<char>& buffer, LookUp look_up) {
-    buffer.resize(first_buffer_size);
-    while (true) {
-        const int error = look_up(buffer.data(), buffer.size());
-        if (error != ERANGE) return error == 0;
-        if (buffer.size() >= largest_buffer_size) return false;
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::optional<Account> find_account(uid_t uid) {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer;
-    const bool ok = look_up_with_buffer(buffer, [&](char* bytes, std::size_t size) {
-        return ::getpwuid_r(uid, &entry, bytes, size, &found);
-    });
-    if (!ok || !found) return std::nullopt;
-    return account_of(entry);
-}
-
-std::optional<Group> find_group(gid_t gid) {
-    group entry{};
-    group* found = nullptr;
-    std::vector<char> buffer;
-    const bool ok = look_up_with_buffer(buffer, [&](char* bytes, std::size_t size) {
-        return ::getgrgid_r(gid, &entry, bytes, size, &found);
-    });
-    if (!ok || !found) return std::nullopt;
+Group group_of(const group& entry) {
     Group result{entry.gr_gid, {}};
     for (char** member = entry.gr_mem; member && *member; ++member) {
         result.members.emplace_back(*member);
@@ -60,55 +30,101 @@ std::optional<Group> find_group(gid_t gid) {
     return result;
 }
 
-// Every account whose primary group is `gid`, in one walk of the database.
-// The walk's place is shared by the whole process, so walks take turns.
-std::optional<std::vector<Account>> accounts_with_primary_group(gid_t gid) {
-    static std::mutex walking;
-    const std::lock_guard one_walk(walking);
-    std::vector<Account> accounts;
-    std::vector<char> buffer(first_buffer_size);
+std::optional<Account> find_account(uid_t uid) {
     passwd entry{};
     passwd* found = nullptr;
-    ::setpwent();
+    std::vector<char> buffer(first_buffer_size);
     while (true) {
-        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        const int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < largest_buffer_size) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found) return std::nullopt;
+        return account_of(entry);
+    }
+}
+
+// Calls `keep` with every entry of a database, walked with `next` (one of
+// the *ent_r calls) between `open` and `close`; false when the walk failed.
+// A database's place in its walk is shared by the whole process, so walks of
+// one database take turns.
+template <class Entry, class Keep>
+bool walk_database(void (*open)(), int (*next)(Entry*, char*, std::size_t, Entry**),
+                   void (*close)(), Keep keep) {
+    static std::mutex walking;
+    const std::lock_guard one_walk(walking);
+    std::vector<char> buffer(first_buffer_size);
+    Entry entry{};
+    Entry* found = nullptr;
+    bool complete = true;
+    open();
+    while (true) {
+        const int error = next(&entry, buffer.data(), buffer.size(), &found);
         if (error == ERANGE && buffer.size() < largest_buffer_size) {
             buffer.resize(buffer.size() * 2);  // the same entry is read again
             continue;
         }
         if (error == ENOENT) break;  // the end of the database
         if (error != 0 || !found) {
-            ::endpwent();
-            return std::nullopt;
+            complete = false;
+            break;
         }
-        if (entry.pw_gid == gid) accounts.push_back(account_of(entry));
+        keep(entry);
     }
-    ::endpwent();
-    return accounts;
+    close();
+    return complete;
 }
 
 }  // namespace
 
-bool is_private_group(const Group& group, const Account& owner,
-                      const std::vector<Account>& primary_members) {
-    if (owner.primary_group != group.gid) return false;
-    const bool lists_only_owner = std::all_of(
-        group.members.begin(), group.members.end(),
-        [&](const std::string& name) { return name == owner.name; });
-    const bool primary_of_owner_only =
-        std::all_of(primary_members.begin(), primary_members.end(),
-                    [&](const Account& account) { return account.uid == owner.uid; });
-    return lists_only_owner && primary_of_owner_only;
+bool is_private_group(const GroupQuestion& question, const UserDatabase& database) {
+    const auto& accounts = database.accounts;
+    const auto owner = std::ranges::find(accounts, question.owner, &Account::uid);
+    if (owner == accounts.end() || owner->primary_group != question.gid) return false;
+    bool known = false;
+    for (const Group& entry : database.groups) {
+        if (entry.gid != question.gid) continue;
+        known = true;
+        if (std::ranges::any_of(entry.members,
+                                [&](const std::string& name) { return name != owner->name; })) {
+            return false;
+        }
+    }
+    const bool primary_of_owner_only = std::ranges::all_of(accounts, [&](const Account& account) {
+        return account.primary_group != question.gid || account.uid == question.owner;
+    });
+    return known && primary_of_owner_only;
 }
 
-bool owner_alone_in_group(gid_t gid, uid_t owner) {
-    const auto account = find_account(owner);
-    // Not the owner's primary group: no need to walk the whole database.
-    if (!account || account->primary_group != gid) return false;
-    const auto group = find_group(gid);
-    if (!group) return false;
-    const auto primary_members = accounts_with_primary_group(gid);
-    return primary_members && is_private_group(*group, *account, *primary_members);
+UserDatabase read_user_database(const std::vector<GroupQuestion>& questions) {
+    UserDatabase database;
+    std::set<gid_t> asked;
+    for (const GroupQuestion& question : questions) {
+        if (std::ranges::find(database.accounts, question.owner, &Account::uid) ==
+            database.accounts.end()) {
+            if (auto account = find_account(question.owner)) database.accounts.push_back(*account);
+        }
+        // Only the owner's primary group can be its own.
+        const auto owner = std::ranges::find(database.accounts, question.owner, &Account::uid);
+        if (owner != database.accounts.end() && owner->primary_group == question.gid) {
+            asked.insert(question.gid);
+        }
+    }
+    if (asked.empty()) return database;
+
+    const bool groups_read =
+        walk_database<group>(::setgrent, ::getgrent_r, ::endgrent, [&](const group& entry) {
+            if (asked.contains(entry.gr_gid)) database.groups.push_back(group_of(entry));
+        });
+    const bool accounts_read =
+        walk_database<passwd>(::setpwent, ::getpwent_r, ::endpwent, [&](const passwd& entry) {
+            if (asked.contains(entry.pw_gid)) database.accounts.push_back(account_of(entry));
+        });
+    // A walk cut short may have missed a member: no group is anyone's own
+    // then, as a group the database does not hold.
+    if (!groups_read || !accounts_read) database.groups.clear();
+    return database;
 }
 
 }  // namespace zevra

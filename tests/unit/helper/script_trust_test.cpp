@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -30,8 +34,18 @@ using testing::TempDir;
 
 constexpr uid_t another_user = 65534;
 
-// The user database's answer for a group that others belong to too.
-bool others_in_every_group(gid_t, uid_t) { return false; }
+// The databases as read where no group is anyone's own.
+UserDatabase others_in_every_group(const std::vector<GroupQuestion>&) { return {}; }
+
+// The databases as read where every group asked of is its owner's own.
+UserDatabase owners_own_groups(const std::vector<GroupQuestion>& questions) {
+    UserDatabase database;
+    for (const auto& [gid, owner] : questions) {
+        database.accounts.push_back({owner, "owner-" + std::to_string(owner), gid});
+        database.groups.push_back({gid, {}});
+    }
+    return database;
+}
 
 // The layout a safe install leaves, whatever the umask: folders 0755, the
 // script 0644.
@@ -59,8 +73,8 @@ struct Layout {
     }
     std::optional<ScriptDistrust> distrust(
         uid_t user = ::geteuid(),
-        const GroupOwnerAlone& owner_alone = others_in_every_group) const {
-        return script_distrust(script(), root / "share", user, owner_alone);
+        const UserDatabaseReader& read_database = others_in_every_group) const {
+        return script_distrust(script(), root / "share", user, read_database);
     }
     fs::path script() const { return root / "share/zevra/helper/install.sh"; }
 
@@ -74,10 +88,11 @@ struct Case {
     std::string reason;
 };
 
-void check(const Case& c, uid_t user = ::geteuid()) {
+void check(const Case& c, uid_t user = ::geteuid(),
+           const UserDatabaseReader& read_database = others_in_every_group) {
     const Layout layout;
     c.change(layout);
-    const auto distrust = layout.distrust(user);
+    const auto distrust = layout.distrust(user, read_database);
     if (!c.at) {
         EXPECT_FALSE(distrust) << c.what << ": " << distrust->path << " " << distrust->reason;
         return;
@@ -148,23 +163,83 @@ TEST(ScriptTrust, AGroupWriteBitCountsOnlyWhereTheGroupIsItsOwnersAlone) {
     ASSERT_EQ(::lstat((layout.root / "share").c_str(), &share), 0);
     ASSERT_EQ(::lstat(layout.script().c_str(), &script), 0);
 
-    std::vector<std::pair<gid_t, uid_t>> asked;
-    const auto owners_own = [&](gid_t gid, uid_t owner) {
-        asked.emplace_back(gid, owner);
-        return true;
+    std::vector<std::vector<GroupQuestion>> reads;
+    const auto owners_own = [&](const std::vector<GroupQuestion>& questions) {
+        reads.push_back(questions);
+        return owners_own_groups(questions);
     };
     EXPECT_FALSE(layout.distrust(::geteuid(), owners_own));
-    // Asked of the group and owner of each entry with the group write bit.
-    EXPECT_EQ(asked, (std::vector<std::pair<gid_t, uid_t>>{{share.st_gid, share.st_uid},
-                                                           {script.st_gid, script.st_uid}}));
+    // The databases are read once for the whole way, asked of the group and
+    // owner of each entry with the group write bit.
+    EXPECT_EQ(reads, (std::vector<std::vector<GroupQuestion>>{
+                         {{share.st_gid, share.st_uid}, {script.st_gid, script.st_uid}}}));
+    reads.clear();
+    layout.set_mode("share", 0755);
+    layout.set_mode("share/zevra/helper/install.sh", 0644);
+    EXPECT_FALSE(layout.distrust(::geteuid(), owners_own));
+    EXPECT_TRUE(reads.empty()) << "no entry writable by its group: no database is read";
+    layout.set_mode("share", 0775);
 
     EXPECT_EQ(layout.distrust(::geteuid(), others_in_every_group),
               (ScriptDistrust{layout.root / "share", "is writable by its group"}));
 
     layout.set_mode("share/zevra", 0777);
-    EXPECT_EQ(layout.distrust(::geteuid(), owners_own),
+    EXPECT_EQ(layout.distrust(::geteuid(), owners_own_groups),
               (ScriptDistrust{layout.root / "share/zevra", "is writable by others"}))
         << "the other write bit counts whatever the group";
+}
+
+// Gives `entry` an access list naming `named` with the rights `rights` (as
+// setfacl -m u:<named>:<rights> would, rights being the low three mode bits),
+// written in the kernel's own form. The mask, which the group bits then
+// show, is what the owning group and the named user may do together.
+void grant_user(const fs::path& entry, uid_t named, std::uint16_t rights) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(entry.c_str(), &status), 0) << entry;
+    const auto bits = [&](int shift) { return std::uint16_t((status.st_mode >> shift) & 07); };
+    const std::uint32_t none = 0xffffffff;  // the id of an entry that names nobody
+    const struct Entry {
+        std::uint16_t tag, rights;
+        std::uint32_t id;
+    } list[] = {{0x01, bits(6), none},  // the owner
+                {0x02, rights, named},
+                {0x04, bits(3), none},                          // the owning group
+                {0x10, std::uint16_t(bits(3) | rights), none},  // the mask
+                {0x20, bits(0), none}};                         // others
+    std::string value(4, '\0');
+    value[0] = 2;  // the form's version, little-endian as the whole value
+    for (const Entry& e : list) {
+        value.append(reinterpret_cast<const char*>(&e.tag), 2);
+        value.append(reinterpret_cast<const char*>(&e.rights), 2);
+        value.append(reinterpret_cast<const char*>(&e.id), 4);
+    }
+    ASSERT_EQ(::lsetxattr(entry.c_str(), "system.posix_acl_access", value.data(), value.size(), 0),
+              0)
+        << entry << ": " << std::strerror(errno);
+}
+
+// With an access list, the group bits show its mask: what any user or group
+// it names may do, not what the owning group may. Another user named with
+// write makes a mode that reads as the owner's own group's.
+TEST(ScriptTrust, AnAccessListLendingTheGroupBitsToOthersIsRefused) {
+    const auto writes = std::uint16_t(06);
+    const auto reads = std::uint16_t(04);
+    const Case cases[] = {
+        {"another user may write the script",
+         [&](const Layout& l) { grant_user(l.script(), another_user, writes); },
+         "share/zevra/helper/install.sh", "has an access list that grants write"},
+        {"another user may write in the helper folder",
+         [&](const Layout& l) { grant_user(l.root / "share/zevra/helper", another_user, 07); },
+         "share/zevra/helper", "has an access list that grants write"},
+        {"another user may only read the script",
+         [&](const Layout& l) { grant_user(l.script(), another_user, reads); }, nullptr, ""},
+    };
+    for (const auto& c : cases) check(c, ::geteuid(), owners_own_groups);
+    const Layout layout;
+    layout.set_mode("share/zevra/helper/install.sh", 0664);
+    EXPECT_FALSE(layout.distrust(::geteuid(), owners_own_groups))
+        << "the same mode without an access list, the group being the owner's "
+           "own";
 }
 
 // The line that runs a script is text the user can copy, and text cannot hold
