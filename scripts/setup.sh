@@ -13,7 +13,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libsecret-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 gnome-keyring webkit2gtk-driver
-  xdg-utils python3 tzdata desktop-file-utils bubblewrap dunst
+  xdg-utils python3 tzdata desktop-file-utils bubblewrap dunst acl
   clang libclang-rt-14-dev
 )
 

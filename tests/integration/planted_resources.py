@@ -4,7 +4,8 @@ write. A binary copied into a folder anyone can write to (as /tmp) looks for
 its resources in share/zevra beside it, which any local user can make; the
 app offers its helper scripts only when share/ and everything below it on the
 way to each script belong to root or to the user running the app, are
-writable by no one else and are no links. Otherwise it offers no installer
+writable by no one else (an access list naming another user counts) and are
+no links. Otherwise it offers no installer
 and logs one line saying which path is at fault and why. The same holds for a
 folder named by ZEVRA_RESOURCE_DIR, from the folder itself down. A script
 whose path is not valid UTF-8 is never offered or run.
@@ -18,6 +19,7 @@ import grp
 import os
 import pwd
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -64,6 +66,16 @@ def helper_writable_by_a_group_of_others(share):
     os.lchown(helper, -1, NOGROUP)
     os.chmod(helper, 0o775)
     return helper, "is writable by its group"
+
+
+def helper_writable_through_an_access_list(share):
+    """Another user named with write: the mode then reads 0775, as the
+    owner's own group's would."""
+    safe_scripts(os.path.join(share, "zevra"))
+    helper = os.path.join(share, "zevra", "helper")
+    subprocess.run(["setfacl", "-m", f"u:{ANOTHER_USER}:rwx", helper], check=True)
+    assert os.stat(helper).st_mode & 0o777 == 0o775
+    return helper, "has an access list that grants write"
 
 
 def resources_through_a_link(share):
@@ -206,7 +218,8 @@ def main():
         env.pop("ZEVRA_RESOURCE_DIR", None)
         log = Log(os.path.join(scratch, "app.log"))
 
-        plants = [share_writable_by_everyone, resources_through_a_link]
+        plants = [share_writable_by_everyone, helper_writable_through_an_access_list,
+                  resources_through_a_link]
         if os.geteuid() == 0:
             plants[:0] = [planted_by_another_user, helper_writable_by_a_group_of_others]
         else:
