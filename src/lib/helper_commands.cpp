@@ -75,7 +75,7 @@ Result<void> helper_install(App& app) {
     if (!is_fit_server(helper_server_text(job.api_base))) {
         return fail(install_error_text({InstallError::Kind::BadServer, {}}));
     }
-    const auto script = find_helper_script(app.shell(), "install.sh");
+    const auto script = find_installer(app.shell(), job.data_dir);
     if (!script) return script_missing();
     job.script = *script;
 
@@ -99,9 +99,9 @@ Result<std::string> helper_command(App& app, const std::string& action) {
         if (!script) return script_missing();
         return shell_quote(*script, {});
     }
-    const auto script = find_helper_script(app.shell(), "install.sh");
-    if (!script) return script_missing();
     auto locked = app.state->lock();
+    const auto script = find_installer(app.shell(), locked->data_dir);
+    if (!script) return script_missing();
     return shell_quote(*script, install_args(locked->api_base, helper_token_path(locked->data_dir),
                                              installed_browsers()));
 }

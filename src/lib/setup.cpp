@@ -1,6 +1,7 @@
 #include "lib/setup.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "account/sync_loop.h"
 #include "api/http_client.h"
@@ -25,7 +26,12 @@ Result<void> setup(App& app, std::span<const std::string> args) {
     if (!app_data_dir) return fail("the application-data folder could not be found");
 
     AppData data;
-    data.data_dir = choose_data_dir(*app_data_dir);
+    // Made absolute once: the line that runs the helper's install script as
+    // root names the token file in it, and the prompt program runs that line
+    // from another folder.
+    std::error_code no_current_folder;
+    data.data_dir = std::filesystem::absolute(choose_data_dir(*app_data_dir), no_current_folder);
+    if (no_current_folder) return fail("the application-data folder could not be found");
     // The sign-in token is on disk only while an install script runs; a file
     // still there is from a run that ended with the app.
     remove_helper_token(data.data_dir);
@@ -36,7 +42,7 @@ Result<void> setup(App& app, std::span<const std::string> args) {
     data.started_hidden = started_hidden(args);
     data.handled = read_ledger(data.data_dir);
     data.web_base = choose_base("ZEVRA_WEB_URL", data.settings.web_url);
-    data.installer = find_helper_script(platform.shell, "install.sh").has_value();
+    data.installer = find_installer(platform.shell, data.data_dir).has_value();
     const auto autostart = platform.login_item.is_enabled();
     data.autostart = autostart.ok() && *autostart;
     const std::filesystem::path data_dir = data.data_dir;

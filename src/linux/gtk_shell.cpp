@@ -34,6 +34,7 @@ GtkShell::GtkShell(const ShellConfig& config, bool automation, DesktopAppearance
     : config_(config),
       automation_(automation),
       main_thread_(std::this_thread::get_id()),
+      resource_dir_(app_resource_dir()),
       appearance_(appearance) {}
 
 Result<void> GtkShell::build(ShellHandlers handlers) {
@@ -193,7 +194,7 @@ void GtkShell::set_activation_policy(ActivationPolicy policy) {
 
 std::optional<std::filesystem::path> GtkShell::app_data_dir() { return xdg_app_data_dir(); }
 
-std::optional<ResourceDir> GtkShell::resource_dir() { return app_resource_dir(); }
+std::optional<ResourceDir> GtkShell::resource_dir() { return resource_dir_; }
 
 void GtkShell::exit(int code) {
     exit_code_ = code;

@@ -76,6 +76,9 @@ private:
     const ShellConfig& config_;
     const bool automation_;
     const std::thread::id main_thread_;
+    // Found once, at start, so that what is checked and what is run is one
+    // path whatever the environment or the current folder later become.
+    const std::optional<ResourceDir> resource_dir_;
     ShellHandlers handlers_;
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;

@@ -28,7 +28,10 @@ ResourceDir resource_dir_beside(const std::filesystem::path& binary) {
 
 std::optional<ResourceDir> app_resource_dir() {
     if (const char* chosen = std::getenv("ZEVRA_RESOURCE_DIR"); chosen && *chosen) {
-        return ResourceDir{chosen, chosen};
+        std::error_code no_current_folder;
+        auto folder = std::filesystem::absolute(chosen, no_current_folder);
+        if (no_current_folder) return std::nullopt;
+        return ResourceDir{folder, folder};
     }
     const std::filesystem::path binary = own_binary_path();
     if (binary.empty()) return std::nullopt;

@@ -92,6 +92,14 @@ add_test(NAME helper_token
           --fake-service $<TARGET_FILE:zevra-fake-service>)
 set_tests_properties(helper_token PROPERTIES TIMEOUT 180 LABELS "integration;window")
 
+# The install line names the checked script and the written token file, with
+# a data folder not named in UTF-8 and with relative folders.
+add_test(NAME root_command_line
+  COMMAND ${ZEVRA_WINDOW_SESSION} ${ZEVRA_WINDOW_SCRIPT}/root_command_line.py
+          --app $<TARGET_FILE:zevra> --driver ${WEBKIT_WEBDRIVER}
+          --fake-service $<TARGET_FILE:zevra-fake-service>)
+set_tests_properties(root_command_line PROPERTIES TIMEOUT 180 LABELS "integration;window")
+
 # Quitting while a task runs: the tray item leaves the panel before the app
 # waits for the task. Only beside a tray watcher, whose registration names the
 # app's item on the bus.

@@ -38,6 +38,12 @@ TEST(ResourceDir, TheEnvironmentCanNameAnotherFolder) {
         ScopedEnv chosen("ZEVRA_RESOURCE_DIR", "/srv/fixtures");
         EXPECT_EQ(app_resource_dir(), (ResourceDir{"/srv/fixtures", "/srv/fixtures"}));
     }
+    {
+        // The prompt that runs the helper's scripts works in another folder.
+        ScopedEnv chosen("ZEVRA_RESOURCE_DIR", "fixtures");
+        const auto absolute = std::filesystem::current_path() / "fixtures";
+        EXPECT_EQ(app_resource_dir(), (ResourceDir{absolute, absolute}));
+    }
     const auto beside_this_program = resource_dir_beside(own_binary_path());
     for (const auto& unset : {std::optional<std::string>(""), std::optional<std::string>()}) {
         ScopedEnv chosen("ZEVRA_RESOURCE_DIR", unset);

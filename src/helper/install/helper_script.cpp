@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "helper/install/install_task.h"
 #include "helper/install/script_trust.h"
 #include "platform/shell.h"
+#include "util/unicode.h"
 
 namespace zevra {
 
@@ -29,6 +31,20 @@ std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::strin
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<std::filesystem::path> find_installer(Shell& shell,
+                                                    const std::filesystem::path& data_dir) {
+    auto script = find_helper_script(shell, "install.sh");
+    if (!script) return std::nullopt;
+    // As with the script's own path, the line would spell another file.
+    const auto token_file = helper_token_path(data_dir);
+    if (!is_valid_utf8(token_file.native())) {
+        std::fprintf(stderr, "zevra: the helper installer is not used: %s is not named in UTF-8\n",
+                     token_file.c_str());
+        return std::nullopt;
+    }
+    return script;
 }
 
 }  // namespace zevra

@@ -18,4 +18,11 @@ bool is_helper_script(const std::filesystem::path& path);
 // there but not fit is logged with the reason, in one line.
 std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::string_view name);
 
+// The install script (`find_helper_script` for "install.sh") when the line
+// that runs it can also name the hand-off file in `data_dir`: that path must
+// be valid UTF-8 as well, since the line is text. Nothing otherwise; a
+// hand-off path that cannot be named is logged, in one line.
+std::optional<std::filesystem::path> find_installer(Shell& shell,
+                                                    const std::filesystem::path& data_dir);
+
 }  // namespace zevra

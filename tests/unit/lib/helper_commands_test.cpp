@@ -356,5 +356,29 @@ TEST(HelperScripts, ThoseWhosePathIsNotUtf8AreNeitherOfferedNorRunNorTheirTwin) 
     bench.expect_nothing_started("a path that is not UTF-8");
 }
 
+// The line that runs the install script names the token file too, and as
+// text: a data folder whose path is not valid UTF-8 would be spelt with
+// U+FFFD, a folder anyone could have made beside it, holding a token of
+// their own.
+TEST(HelperScripts, AreNotInstalledWhereTheTokenFilesPathIsNotUtf8) {
+    Bench bench;
+    bench.add_script("install.sh", recording_install_script);
+    bench.add_script("uninstall.sh", "");
+    const fs::path own = bench.root / "data-\xe9";
+    bench.root.write("data-\xef\xbf\xbd/helper-token", "planted\n");  // its U+FFFD twin
+    bench.test.app.state->lock()->data_dir = own;
+
+    const std::string no_installer = "This copy of Zevra has no helper installer inside it.";
+    const auto line = helper_command(bench.test.app, "install");
+    EXPECT_EQ(line.ok() ? "offered " + *line : line.error(), no_installer);
+    const auto result = helper_install(bench.test.app);
+    EXPECT_EQ(result.ok() ? "ran" : result.error(), no_installer);
+    EXPECT_FALSE(fs::exists(bench.root / "resources/helper/install.sh.args"));
+    EXPECT_FALSE(fs::exists(own));
+    bench.expect_nothing_started("a token file path that is not UTF-8");
+
+    EXPECT_TRUE(helper_command(bench.test.app, "remove").ok()) << "the removal names no token";
+}
+
 }  // namespace
 }  // namespace zevra

@@ -169,6 +169,24 @@ TEST(SetupInstaller, OnlyARegularFileThatNobodyElseCanWriteCounts) {
     }
 }
 
+// The line that runs the install script as root names the token file in the
+// data folder: a name that is not UTF-8 cannot be written in it, and a
+// relative one would be taken from another folder.
+TEST_F(Setup, TheDataFolderIsAbsoluteAndNamedInUtf8ForTheInstaller) {
+    resources.write("helper/install.sh", "#!/bin/sh\n");
+    {
+        ScopedEnv dir("ZEVRA_DESKTOP_DIR", "relative-data");
+        ASSERT_TRUE(run_setup().ok());
+        EXPECT_EQ(data().data_dir, std::filesystem::current_path() / "relative-data");
+        EXPECT_TRUE(data().installer);
+    }
+    testing::TestApp again;
+    again.shell.data_dir = app_data / "data-\xe9";  // as $XDG_DATA_HOME may name it
+    again.shell.resources = resources.path();
+    ASSERT_TRUE(setup(again.app, std::vector<std::string>{"zevra"}).ok());
+    EXPECT_FALSE(again.app.state->lock()->installer);
+}
+
 TEST_F(Setup, LoginItemThatCannotBeReadCountsAsOff) {
     test.login_item.enabled = true;
     test.login_item.read_fails = true;
