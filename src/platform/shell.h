@@ -15,7 +15,7 @@ enum class ActivationPolicy { regular, accessory };
 // Where the app's resources are: `folder`, and `top`, the highest folder of
 // the layout they belong to (`folder` itself or a folder above it). Scripts
 // run as root are taken from them only when every folder from the script up
-// to and including `top` is safe (helper/install/script_trust.h).
+// to and including `top` is safe (helper/install/root_file_trust.h).
 struct ResourceDir {
     std::filesystem::path folder;
     std::filesystem::path top;

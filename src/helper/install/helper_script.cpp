@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "helper/install/install_task.h"
-#include "helper/install/script_trust.h"
+#include "helper/install/root_file_trust.h"
 #include "platform/shell.h"
 #include "util/unicode.h"
 
@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::strin
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, unreadable))) {
         return std::nullopt;
     }
-    if (const auto distrust = script_distrust(path, resources->top, ::geteuid())) {
+    if (const auto distrust = root_file_distrust(path, resources->top, ::geteuid())) {
         std::fprintf(stderr, "zevra: the helper script %s is not used: %s %s\n", path.c_str(),
                      distrust->path.c_str(), distrust->reason.c_str());
         return std::nullopt;

@@ -13,7 +13,7 @@ class Shell;
 bool is_helper_script(const std::filesystem::path& path);
 
 // The path of `name` in the folder "helper" of the app's resources, when it is
-// there and fit to run as root (`script_distrust`, checked at each call, just
+// there and fit to run as root (`root_file_distrust`, checked at each call, just
 // before the script is offered or run); nothing otherwise. A script that is
 // there but not fit is logged with the reason, in one line.
 std::optional<std::filesystem::path> find_helper_script(Shell& shell, std::string_view name);

@@ -9,6 +9,7 @@
 
 #include "helper/install/install_args.h"
 #include "helper/install/installed_browsers.h"
+#include "helper/install/root_file_trust.h"
 #include "util/os_error.h"
 
 namespace zevra {
@@ -70,6 +71,9 @@ InstallOutcome install_task(InstallJob job, const std::string& program) {
     std::error_code error;
     std::filesystem::create_directories(job.data_dir, error);
     if (error) return not_prepared(error.value());
+    // Written, checked and named to root by one path without links.
+    job.data_dir = std::filesystem::canonical(job.data_dir, error);
+    if (error) return not_prepared(error.value());
 
     const auto token_file = helper_token_path(job.data_dir);
     if (const int write_error = write_token_file(token_file, job.token); write_error != 0) {
@@ -78,6 +82,11 @@ InstallOutcome install_task(InstallJob job, const std::string& program) {
 
     // The file goes as soon as the script's run has ended, however it ended.
     const TokenRemovedAtExit removed_after_the_run{job.data_dir};
+    // Root reads it by that path: nobody else may be able to put another there.
+    if (const auto distrust = root_file_distrust(token_file, job.data_dir, ::geteuid())) {
+        return InstallError::failed("Could not prepare the install: " + distrust->path.string() +
+                                    " " + distrust->reason);
+    }
     const auto words = install_args(job.api_base, token_file, installed_browsers());
     return run_admin_script(job.script, words, program);
 }

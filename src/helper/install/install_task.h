@@ -25,7 +25,9 @@ std::filesystem::path helper_token_path(const std::filesystem::path& data_dir);
 // killed while the script ran).
 void remove_helper_token(const std::filesystem::path& data_dir);
 
-// Checks the token, writes it to the hand-off file (new, 0600), runs the
+// Checks the token, writes it to the hand-off file (new, 0600) in the data
+// folder with its links resolved, makes sure nobody else could put another
+// file in its place (`root_file_distrust` from that folder down), runs the
 // install script with its arguments and removes the file again.
 InstallOutcome install_task(InstallJob job, const std::string& program = admin_program);
 

@@ -50,6 +50,33 @@ TEST(InstallTask, FailsBeforeTouchingAFileWhenTheDataFolderCannotBeMade) {
     std::exit(0);
 }
 
+// Root reads the token file by its path: where another user could put their
+// own in its place, the script is not run and the token does not stay.
+TEST(InstallTask, ATokenFileOthersCouldReplaceIsNotHandedOver) {
+    TempDir dir;
+    dir.write("install.sh", "echo ran > \"$0.ran\"\n");
+    dir.write("prompt", "#!/bin/sh\nexec \"$@\"\n");
+    fs::permissions(dir / "prompt", fs::perms::owner_all);
+    const auto install = [&](const fs::path& data_dir) {
+        return text_of(install_task({data_dir, "token", "https://x.test", dir / "install.sh"},
+                                    (dir / "prompt").string()));
+    };
+
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms::all);
+    EXPECT_EQ(install(dir / "shared"),
+              "Could not prepare the install: " + (dir / "shared").string() +
+                  " is writable by others");
+    EXPECT_FALSE(fs::exists(dir / "install.sh.ran"));
+    EXPECT_FALSE(fs::exists(dir / "shared/helper-token"));
+
+    // A link to a folder of the user's own is followed, to the file root reads.
+    fs::create_directory(dir / "own");
+    fs::create_directory_symlink("own", dir / "linked");
+    EXPECT_EQ(install(dir / "linked"), "");
+    EXPECT_TRUE(fs::exists(dir / "install.sh.ran"));
+}
+
 TEST(InstallTask, ATokenFileThatCannotBeWrittenWholeIsRemoved) {
     TempDir dir;
     dir.write("install.sh", "exit 0\n");

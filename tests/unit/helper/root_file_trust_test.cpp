@@ -1,7 +1,7 @@
-// Which scripts may run as root, over real files and folders: a layout
+// Which files root may use, over real files and folders: a layout
 // share/zevra/helper/install.sh in a temporary folder, changed one way per case.
 
-#include "helper/install/script_trust.h"
+#include "helper/install/root_file_trust.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@
 
 namespace zevra {
 
-void PrintTo(const ScriptDistrust& distrust, std::ostream* out) {
+void PrintTo(const FileDistrust& distrust, std::ostream* out) {
     *out << distrust.path << " " << distrust.reason;
 }
 
@@ -71,10 +71,10 @@ struct Layout {
         fs::rename(root / entry, (root / entry).parent_path() / copy);
         fs::create_symlink(copy, root / entry);
     }
-    std::optional<ScriptDistrust> distrust(
+    std::optional<FileDistrust> distrust(
         uid_t user = ::geteuid(),
         const UserDatabaseReader& read_database = others_in_every_group) const {
-        return script_distrust(script(), root / "share", user, read_database);
+        return root_file_distrust(script(), root / "share", user, read_database);
     }
     fs::path script() const { return root / "share/zevra/helper/install.sh"; }
 
@@ -98,10 +98,10 @@ void check(const Case& c, uid_t user = ::geteuid(),
         return;
     }
     ASSERT_TRUE(distrust) << c.what;
-    EXPECT_EQ(*distrust, (ScriptDistrust{layout.root / c.at, c.reason})) << c.what;
+    EXPECT_EQ(*distrust, (FileDistrust{layout.root / c.at, c.reason})) << c.what;
 }
 
-TEST(ScriptTrust, OnlyFoldersAndAFileThatNobodyElseCanWrite) {
+TEST(RootFileTrust, OnlyFoldersAndAFileThatNobodyElseCanWrite) {
     const Case cases[] = {
         {"the safe layout", [](const Layout&) {}, nullptr, ""},
         {"private and read-only modes", [](const Layout& l) {
@@ -155,7 +155,7 @@ TEST(ScriptTrust, OnlyFoldersAndAFileThatNobodyElseCanWrite) {
 
 // Under umask 002 with a group of its own for each user, what the user makes
 // is writable by its group, which is theirs alone.
-TEST(ScriptTrust, AGroupWriteBitCountsOnlyWhereTheGroupIsItsOwnersAlone) {
+TEST(RootFileTrust, AGroupWriteBitCountsOnlyWhereTheGroupIsItsOwnersAlone) {
     const Layout layout;
     layout.set_mode("share", 0775);
     layout.set_mode("share/zevra/helper/install.sh", 0664);
@@ -181,11 +181,11 @@ TEST(ScriptTrust, AGroupWriteBitCountsOnlyWhereTheGroupIsItsOwnersAlone) {
     layout.set_mode("share", 0775);
 
     EXPECT_EQ(layout.distrust(::geteuid(), others_in_every_group),
-              (ScriptDistrust{layout.root / "share", "is writable by its group"}));
+              (FileDistrust{layout.root / "share", "is writable by its group"}));
 
     layout.set_mode("share/zevra", 0777);
     EXPECT_EQ(layout.distrust(::geteuid(), owners_own_groups),
-              (ScriptDistrust{layout.root / "share/zevra", "is writable by others"}))
+              (FileDistrust{layout.root / "share/zevra", "is writable by others"}))
         << "the other write bit counts whatever the group";
 }
 
@@ -221,7 +221,7 @@ void grant_user(const fs::path& entry, uid_t named, std::uint16_t rights) {
 // With an access list, the group bits show its mask: what any user or group
 // it names may do, not what the owning group may. Another user named with
 // write makes a mode that reads as the owner's own group's.
-TEST(ScriptTrust, AnAccessListLendingTheGroupBitsToOthersIsRefused) {
+TEST(RootFileTrust, AnAccessListLendingTheGroupBitsToOthersIsRefused) {
     const auto writes = std::uint16_t(06);
     const auto reads = std::uint16_t(04);
     const Case cases[] = {
@@ -244,21 +244,21 @@ TEST(ScriptTrust, AnAccessListLendingTheGroupBitsToOthersIsRefused) {
 
 // The line that runs a script is text the user can copy, and text cannot hold
 // bytes that are not UTF-8: a line made of such a path names another file.
-TEST(ScriptTrust, APathThatIsNotUtf8IsRefused) {
+TEST(RootFileTrust, APathThatIsNotUtf8IsRefused) {
     const Layout layout;
     const auto renamed = layout.root / "share/zevra-\xe9";
     fs::rename(layout.root / "share/zevra", renamed);
     const auto script = renamed / "helper/install.sh";
-    EXPECT_EQ(script_distrust(script, layout.root / "share", ::geteuid()),
-              (ScriptDistrust{script, "is not named in UTF-8"}));
-    EXPECT_EQ(script_distrust(script, renamed, ::geteuid()),
-              (ScriptDistrust{script, "is not named in UTF-8"}))
+    EXPECT_EQ(root_file_distrust(script, layout.root / "share", ::geteuid()),
+              (FileDistrust{script, "is not named in UTF-8"}));
+    EXPECT_EQ(root_file_distrust(script, renamed, ::geteuid()),
+              (FileDistrust{script, "is not named in UTF-8"}))
         << "above the top too";
 }
 
 // Only root can give files away: the owners' cases run where the tests run as
 // root (as in CI).
-TEST(ScriptTrust, OnlyRootOrTheUserRunningTheAppOwnsTheWay) {
+TEST(RootFileTrust, OnlyRootOrTheUserRunningTheAppOwnsTheWay) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
     const auto all_given_away = [](const Layout& l) {
         for (const char* entry :
@@ -292,7 +292,7 @@ TEST(ScriptTrust, OnlyRootOrTheUserRunningTheAppOwnsTheWay) {
     for (const auto& [c, user] : cases) check(c, user);
 }
 
-TEST(ScriptTrust, TheScriptMustLieBelowTheTop) {
+TEST(RootFileTrust, TheScriptMustLieBelowTheTop) {
     const Layout layout;
     const auto top = layout.root / "share";
     const struct {
@@ -305,17 +305,17 @@ TEST(ScriptTrust, TheScriptMustLieBelowTheTop) {
         {top / "zevra/./helper/install.sh", "a dot step"},
     };
     for (const auto& c : cases) {
-        const auto distrust = script_distrust(c.script, top, ::geteuid());
+        const auto distrust = root_file_distrust(c.script, top, ::geteuid());
         ASSERT_TRUE(distrust) << c.why;
-        EXPECT_EQ(*distrust, (ScriptDistrust{c.script, "is not inside " + top.string()})) << c.why;
+        EXPECT_EQ(*distrust, (FileDistrust{c.script, "is not inside " + top.string()})) << c.why;
     }
-    EXPECT_FALSE(script_distrust(layout.script(), layout.root / "share/", ::geteuid()))
+    EXPECT_FALSE(root_file_distrust(layout.script(), layout.root / "share/", ::geteuid()))
         << "a top written with a trailing '/'";
     layout.replace_with_link("share");
-    EXPECT_EQ(script_distrust(layout.script(), layout.root / "share/", ::geteuid()),
-              (ScriptDistrust{top, "is a symbolic link"}))
+    EXPECT_EQ(root_file_distrust(layout.script(), layout.root / "share/", ::geteuid()),
+              (FileDistrust{top, "is a symbolic link"}))
         << "a link at the top written with a trailing '/'";
-    EXPECT_FALSE(script_distrust(layout.script(), layout.root / "share/zevra", ::geteuid()))
+    EXPECT_FALSE(root_file_distrust(layout.script(), layout.root / "share/zevra", ::geteuid()))
         << "a lower top";
 }
 

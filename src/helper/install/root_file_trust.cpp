@@ -1,4 +1,4 @@
-#include "helper/install/script_trust.h"
+#include "helper/install/root_file_trust.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -12,7 +12,7 @@
 namespace zevra {
 namespace {
 
-// One entry on the way to the script, as far as trust goes: a fault it shows
+// One entry on the way to the file, as far as trust goes: a fault it shows
 // by itself, or the question its group write bit raises.
 struct Step {
     std::filesystem::path path;
@@ -32,13 +32,13 @@ std::optional<std::string> access_list_fault(const std::filesystem::path& path) 
     return "cannot be read: " + os_error_text(errno);
 }
 
-Step look_at(const std::filesystem::path& path, bool is_script, uid_t user) {
+Step look_at(const std::filesystem::path& path, bool is_file, uid_t user) {
     const auto fault = [&](std::string reason) { return Step{path, std::move(reason), {}}; };
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) != 0) return fault("cannot be read: " + os_error_text(errno));
     if (S_ISLNK(entry.st_mode)) return fault("is a symbolic link");
-    if (is_script && !S_ISREG(entry.st_mode)) return fault("is not a regular file");
-    if (!is_script && !S_ISDIR(entry.st_mode)) return fault("is not a folder");
+    if (is_file && !S_ISREG(entry.st_mode)) return fault("is not a regular file");
+    if (!is_file && !S_ISDIR(entry.st_mode)) return fault("is not a folder");
     if (entry.st_uid != 0 && entry.st_uid != user) {
         return fault("is owned by user " + std::to_string(entry.st_uid));
     }
@@ -73,12 +73,12 @@ std::vector<Step> steps_down(const std::filesystem::path& top, const std::filesy
 
 }  // namespace
 
-std::optional<ScriptDistrust> script_distrust(const std::filesystem::path& script,
-                                              const std::filesystem::path& top, uid_t user,
-                                              const UserDatabaseReader& read_database) {
-    if (!is_valid_utf8(script.native())) return ScriptDistrust{script, "is not named in UTF-8"};
-    const auto below = script.lexically_relative(top);
-    if (!is_plain_descent(below)) return ScriptDistrust{script, "is not inside " + top.string()};
+std::optional<FileDistrust> root_file_distrust(const std::filesystem::path& file,
+                                               const std::filesystem::path& top, uid_t user,
+                                               const UserDatabaseReader& read_database) {
+    if (!is_valid_utf8(file.native())) return FileDistrust{file, "is not named in UTF-8"};
+    const auto below = file.lexically_relative(top);
+    if (!is_plain_descent(below)) return FileDistrust{file, "is not inside " + top.string()};
 
     const auto steps = steps_down(top, below, user);
     std::vector<GroupQuestion> questions;
@@ -87,9 +87,9 @@ std::optional<ScriptDistrust> script_distrust(const std::filesystem::path& scrip
     }
     const UserDatabase database = questions.empty() ? UserDatabase{} : read_database(questions);
     for (const Step& step : steps) {
-        if (step.fault) return ScriptDistrust{step.path, *step.fault};
+        if (step.fault) return FileDistrust{step.path, *step.fault};
         if (step.group_writes && !is_private_group(*step.group_writes, database)) {
-            return ScriptDistrust{step.path, "is writable by its group"};
+            return FileDistrust{step.path, "is writable by its group"};
         }
     }
     return std::nullopt;
