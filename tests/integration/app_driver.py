@@ -12,6 +12,9 @@ import time
 import urllib.error
 import urllib.request
 
+# The app's id, which names its data folder and its desktop files.
+BUNDLE_ID = "app.zevra.desktop"
+
 # The W3C key under which the driver names an element.
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 

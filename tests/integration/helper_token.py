@@ -16,9 +16,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments, write_program  # noqa: E402
+from app_driver import BUNDLE_ID, app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments, write_program  # noqa: E402
 
-BUNDLE_ID = "app.zevra.desktop"
 
 # Stands in for pkexec: notes who started it (the app), then runs the command.
 FAKE_PKEXEC = """#!/bin/sh

@@ -19,9 +19,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import driven_app, invoke, wait_for_page  # noqa: E402
+from app_driver import BUNDLE_ID, driven_app, invoke, wait_for_page  # noqa: E402
 
-BUNDLE_ID = "app.zevra.desktop"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 

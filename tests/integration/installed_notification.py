@@ -25,9 +25,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment, driven_app, invoke, wait_for_page  # noqa: E402
+from app_driver import BUNDLE_ID, app_environment, driven_app, invoke, wait_for_page  # noqa: E402
 
-BUNDLE_ID = "app.zevra.desktop"
 SERVER_NAME = "org.freedesktop.Notifications"
 
 # Writes the details dunst hands the script to the file named in

@@ -5,10 +5,10 @@ its resources in share/zevra beside it, which any local user can make; the
 app offers its helper scripts only when share/ and everything below it on the
 way to each script belong to root or to the user running the app, are
 writable by no one else (an access list naming another user counts) and are
-no links. Otherwise it offers no installer
-and logs one line saying which path is at fault and why. The same holds for a
-folder named by ZEVRA_RESOURCE_DIR, from the folder itself down. A script
-whose path is not valid UTF-8 is never offered or run.
+no links. Otherwise it offers no installer and logs one line saying which
+path is at fault and why. The same holds for a folder named by
+ZEVRA_RESOURCE_DIR, from the folder itself down. A script whose path is not
+valid UTF-8 is never offered or run.
 
 Run inside `xvfb-run -a dbus-run-session` with a keyring of its own; the app
 is driven through WebKitWebDriver as in window_e2e.py. Planting as another

@@ -26,10 +26,9 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_driver import app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments, write_program  # noqa: E402
+from app_driver import BUNDLE_ID, app_environment, driven_app, fake_service, invoke, wait_for_page, window_test_arguments, write_program  # noqa: E402
 from resource_dir import NO_INSTALLER  # noqa: E402
 
-BUNDLE_ID = "app.zevra.desktop"
 DEMO_TOKEN = "demo-token-0f3a9c"  # what the fake service signs the demo user in with
 PLANTED_TOKEN = "planted-token"
 

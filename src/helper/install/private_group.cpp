@@ -30,19 +30,26 @@ Group group_of(const group& entry) {
     return result;
 }
 
+// Makes `look_up(bytes, size)` (one of the *_r calls) again with a larger
+// buffer while the entry does not fit; gives its last error number.
+template <class LookUp>
+int look_up_with_room(std::vector<char>& buffer, LookUp look_up) {
+    while (true) {
+        const int error = look_up(buffer.data(), buffer.size());
+        if (error != ERANGE || buffer.size() >= largest_buffer_size) return error;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 std::optional<Account> find_account(uid_t uid) {
     passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(first_buffer_size);
-    while (true) {
-        const int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < largest_buffer_size) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error != 0 || !found) return std::nullopt;
-        return account_of(entry);
-    }
+    const int error = look_up_with_room(buffer, [&](char* bytes, std::size_t size) {
+        return ::getpwuid_r(uid, &entry, bytes, size, &found);
+    });
+    if (error != 0 || !found) return std::nullopt;
+    return account_of(entry);
 }
 
 // Calls `keep` with every entry of a database, walked with `next` (one of
@@ -60,11 +67,10 @@ bool walk_database(void (*open)(), int (*next)(Entry*, char*, std::size_t, Entry
     bool complete = true;
     open();
     while (true) {
-        const int error = next(&entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < largest_buffer_size) {
-            buffer.resize(buffer.size() * 2);  // the same entry is read again
-            continue;
-        }
+        // After ERANGE the same entry is read again.
+        const int error = look_up_with_room(buffer, [&](char* bytes, std::size_t size) {
+            return next(&entry, bytes, size, &found);
+        });
         if (error == ENOENT) break;  // the end of the database
         if (error != 0 || !found) {
             complete = false;
@@ -99,13 +105,14 @@ bool is_private_group(const GroupQuestion& question, const UserDatabase& databas
 
 UserDatabase read_user_database(const std::vector<GroupQuestion>& questions) {
     UserDatabase database;
+    std::set<uid_t> owners;
+    for (const GroupQuestion& question : questions) owners.insert(question.owner);
+    for (const uid_t owner : owners) {
+        if (auto account = find_account(owner)) database.accounts.push_back(*account);
+    }
+    // Only the owner's primary group can be its own.
     std::set<gid_t> asked;
     for (const GroupQuestion& question : questions) {
-        if (std::ranges::find(database.accounts, question.owner, &Account::uid) ==
-            database.accounts.end()) {
-            if (auto account = find_account(question.owner)) database.accounts.push_back(*account);
-        }
-        // Only the owner's primary group can be its own.
         const auto owner = std::ranges::find(database.accounts, question.owner, &Account::uid);
         if (owner != database.accounts.end() && owner->primary_group == question.gid) {
             asked.insert(question.gid);
